@@ -1,0 +1,29 @@
+#include "dsp/Calibration.h"
+
+#include <algorithm>
+
+namespace torva::cal
+{
+int clampedEra (int era) noexcept { return std::clamp (era, 0, numEras - 1); }
+
+int clampedMask (int mask) noexcept { return std::clamp (mask, 0, numMasks - 1); }
+
+bool isAeEra (int era) noexcept { return era >= aeEra; }
+
+const RatioRow& ratioRowFor (int era, int mask) noexcept
+{
+    const auto& table = isAeEra (era) ? aeMatrix : classicMatrix;
+    return table[static_cast<std::size_t> (clampedMask (mask))];
+}
+
+const EraRow& eraRowFor (int era) noexcept
+{
+    return eraCharacter[static_cast<std::size_t> (clampedEra (era))];
+}
+
+float ratioCorrectionV2 (int era, int mask) noexcept
+{
+    const auto& table = isAeEra (era) ? aeRatioCorrV2 : classicRatioCorrV2;
+    return table[static_cast<std::size_t> (clampedMask (mask))];
+}
+} // namespace torva::cal
