@@ -1,8 +1,12 @@
 // Configuration of the FET unit: settings, derived constants, vector packing.
 
 #include "dsp/FetUnit.h"
+#include "dsp/FetMath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace torva::dsp
 {
@@ -31,6 +35,69 @@ void copyFields (FetUnit::Settings& dst, const FetUnit::Settings& src) noexcept
     dst.punch = src.punch;
     dst.voicing = src.voicing;
 }
+
+/** A non-finite field takes its default, so that NaN or infinity never
+    reaches a recursive state. */
+FetUnit::Settings withFiniteFields (const FetUnit::Settings& s, bool& hadNonFinite) noexcept
+{
+    const FetUnit::Settings defaults;
+    auto result = s;
+    hadNonFinite = false;
+    auto clean = [&hadNonFinite] (float& field, float fallback) {
+        if (! std::isfinite (field))
+        {
+            field = fallback;
+            hadNonFinite = true;
+        }
+    };
+    clean (result.attackUs, defaults.attackUs);
+    clean (result.releaseMs, defaults.releaseMs);
+    clean (result.fetDrive, defaults.fetDrive);
+    clean (result.xfmrDrive, defaults.xfmrDrive);
+    clean (result.headroomDbfs, defaults.headroomDbfs);
+    clean (result.scHpfHz, defaults.scHpfHz);
+    clean (result.scTiltDb, defaults.scTiltDb);
+    clean (result.link, defaults.link);
+    clean (result.punch, defaults.punch);
+    return result;
+}
+
+/** One-pole coefficient of a time constant in seconds, derived in double. */
+float coefOf (double seconds, double sampleRate) noexcept
+{
+    const double n = seconds * sampleRate;
+    return n > 0.0 ? static_cast<float> (std::exp (-1.0 / n)) : 0.0f;
+}
+
+/** One-pole coefficient of a corner frequency, in single precision. */
+float poleOf (float hz, double sampleRate) noexcept
+{
+    return std::exp (-2.0f * std::numbers::pi_v<float> * hz / static_cast<float> (sampleRate));
+}
+
+float dbToGain (double db) noexcept
+{
+    return static_cast<float> (std::pow (10.0, db / 20.0));
+}
+
+int nearestInt (double x) noexcept
+{
+    return static_cast<int> (std::lround (x));
+}
+
+/** Entry of the voicing-4 single-key tables for a mask, or -1 where the row
+    stands (not a single key, or AE's first key). */
+int singleKeyEntry (int mask, bool ae) noexcept
+{
+    switch (mask)
+    {
+        case 1: return ae ? -1 : 0;
+        case 2: return ae ? 0 : 1;
+        case 4: return ae ? 1 : 2;
+        case 8: return 3;
+        default: return -1;
+    }
+}
 } // namespace
 
 FetUnit::FetUnit() noexcept
@@ -45,5 +112,448 @@ FetUnit::FetUnit() noexcept
     snapNext = true;
     pairVersionSelf = -1;
     pairVersionPartner = -1;
+}
+
+//==============================================================================
+void FetUnit::setSettings (const Settings& s) noexcept
+{
+    if (configured && ! settingsNonFinite && s == settings)
+        return;
+
+    configured = true;
+    const int previousEra = settings.era;
+    const auto clean = withFiniteFields (s, settingsNonFinite);
+    copyFields (settings, clean);
+
+    const int v = clean.voicing;
+    const int rawMask = clean.ratioMask;
+    const bool ae = cal::isAeEra (clean.era);
+    const int era = cal::clampedEra (clean.era);
+
+    eraRow = cal::eraRowFor (clean.era);
+    ratioRow = cal::ratioRowFor (clean.era, rawMask);
+
+    bool adjusted = false;
+    float driveTrim = 1.0f;
+    if (v >= 2)
+        ratioRow.ratio *= cal::ratioCorrectionV2 (clean.era, rawMask);
+    if (v >= 4 && rawMask <= 14)
+    {
+        ratioRow.ratio = (ratioRow.ratio - 1.0f) * 0.93f + 1.0f;
+        adjusted = true;
+        if (const int entry = singleKeyEntry (rawMask, ae); entry >= 0)
+        {
+            const auto i = static_cast<std::size_t> (entry);
+            if (v4SingleRatio[i] > 0.0f)
+                ratioRow.ratio = v4SingleRatio[i];
+            if (v4SingleThr[i] > -50.0f)
+                ratioRow.thresholdOffsetDb = v4SingleThr[i];
+        }
+    }
+    else if (v >= 4)
+    {
+        ratioRow.ratio *= 0.75f;
+        ratioRow.thresholdOffsetDb += 2.5f;
+        ratioRow.releaseScale *= (v == 4 ? 0.5f : 5.0f);
+        driveTrim = 0.81f;
+        adjusted = true;
+    }
+
+    compressing = ratioRow.ratio > 1.0f && ! clean.colorOnly;
+
+    const bool wasTracking = colourTracking;
+    colourTracking = clean.colorOnly && ratioRow.ratio > 1.0f && v >= 2;
+    if (colourTracking && ! wasTracking)
+    {
+        // Start at the level compression had reached, so that switching to
+        // colour only does not jump in loudness.
+        const float g = std::max (laneGrDb[0], laneGrDb[1]);
+        const float start = g > 0.0f ? dbToGain (-static_cast<double> (g)) : 1.0f;
+        levelRatio = start;
+        levelRatioTarget = start;
+        energyIn = 0.0f;
+        energyOut = 0.0f;
+    }
+
+    thresholdBaseDb = ratioRow.thresholdOffsetDb - 6.0f;
+    headroom.target = clean.headroomAuto ? cal::autoHeadroomDbfs[static_cast<std::size_t> (era)] : clean.headroomDbfs;
+
+    const double c = static_cast<double> (clean.fetDrive) / 0.3;
+    const double weight = static_cast<double> (ratioRow.distortionWeight);
+    const double w = 2.0 * weight;
+    double even = static_cast<double> (eraRow.fetEvenBase) * c * (1.0 + w);
+    double odd = 0.0;
+    if (v >= 2)
+    {
+        double k = 6.0 * weight + 0.1;
+        double kOdd = k;
+        if (adjusted)
+        {
+            k = v == 4 ? 17.0 + w : (24.3 + w) * static_cast<double> (driveTrim);
+            kOdd = 1.15 * (w + 1.7);
+        }
+        even *= 0.1 * k;
+        odd = kOdd * c * static_cast<double> (cal::fetCubicV2[static_cast<std::size_t> (era)]) * (1.0 + w);
+    }
+    fetEven.target = static_cast<float> (even);
+    fetOdd.target = static_cast<float> (odd);
+    xfmr.target = static_cast<float> (std::max (static_cast<double> (clean.xfmrDrive) / 0.3, 0.05)
+                                      * static_cast<double> (eraRow.xfmrScale));
+
+    if (snapNext)
+    {
+        for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
+            g->current = g->target;
+        gliding = false;
+    }
+    else
+    {
+        gliding = true;
+    }
+    recomputeDerived();
+
+    packLanes();
+    snapNext = false;
+    updateCoefficients();
+
+    if (clean.era != previousEra)
+        resetFetClipAntiAliasing();
+}
+
+void FetUnit::recomputeDerived() noexcept
+{
+    thresholdDb = thresholdBaseDb + headroom.current;
+    headroomGain = headroom.current <= -100.0f ? 0.0f : dbToGain (static_cast<double> (headroom.current));
+    invHeadroomGain = headroomGain > 0.0f ? 1.0f / headroomGain : 0.0f;
+    xfmrOverHeadroom = xfmr.current * invHeadroomGain;
+    headroomOverXfmr = xfmr.current != 0.0f ? headroomGain / xfmr.current : 0.0f;
+    clampLevel = fetOdd.current == 0.0f ? headroomGain * 2.0f
+                                        : headroomGain * std::min (std::sqrt (0.25f / std::fabs (fetOdd.current)), 2.0f);
+}
+
+void FetUnit::resetFetClipAntiAliasing() noexcept
+{
+    colour.fetClipPrevious = vec.clipBias;
+    colour.fetClipPreviousF = fetmath::softClipIntegral (vec.clipBias);
+}
+
+//==============================================================================
+FetUnit::ToleranceDeviations FetUnit::toleranceDeviations (int tolerance, int serial, unsigned lane) noexcept
+{
+    ToleranceDeviations d;
+    if (tolerance <= 0)
+        return d;
+
+    const float spread = tolerance == 1 ? 1.0f : 3.0f;
+    const int s = serial == 1967 ? 5252 : serial;
+
+    if (s == 1)
+        return d;
+
+    if (s == 733)
+    {
+        if (lane == 0)
+        {
+            d.d0 = spread;
+            d.d1 = 0.6f * spread;
+            d.k0 = -0.4f * spread;
+            d.k3 = spread;
+        }
+        return d;
+    }
+
+    // Unsigned 64-bit throughout: the sequence wraps by design and a
+    // negative serial must not make the arithmetic undefined.
+    std::uint64_t x = 2u * static_cast<std::uint64_t> (static_cast<std::int64_t> (s)) + lane + 5252u;
+    auto draw = [&x, spread] {
+        x = x * 25214903917ull + 11u;
+        const auto bits = static_cast<std::uint32_t> (x >> 16);
+        const float r = std::min (static_cast<float> (static_cast<double> (bits) / 4294967296.0), 0.99999988f);
+        return (2.0f * r - 1.0f) * spread;
+    };
+    d.k1 = draw();
+    d.k0 = draw();
+    d.k2 = draw();
+    d.d0 = draw();
+    d.k3 = draw();
+    d.d1 = draw();
+    return d;
+}
+
+//==============================================================================
+void FetUnit::updateCoefficients() noexcept
+{
+    const auto& s = settings;
+    const int v = s.voicing;
+    const double sr = sampleRate;
+    const double a = static_cast<double> (s.attackUs);
+    const double r = static_cast<double> (s.releaseMs);
+    const double ratio = static_cast<double> (ratioRow.ratio);
+    const bool allButtons = s.ratioMask >= 15;
+    const double ln40 = std::log (40.0);
+
+    // Overshoot of the all-buttons mode at voicing 4, only at fast attacks.
+    overshootAmount = 0.0f;
+    if (v == 4 && allButtons)
+    {
+        const double x = std::clamp (std::log (800.0 / std::max (a, 20.0)) / ln40, 0.0, 1.0);
+        const double o = std::clamp ((x - 0.5) / 0.3333333, 0.0, 1.0);
+        overshootAmount = static_cast<float> (0.7 * o * o * (3.0 - 2.0 * o));
+    }
+    overshootCoef = coefOf (0.006, sr);
+    holdSamples = (v >= 4 && allButtons) ? nearestInt (0.035 * sr) : 0;
+
+    // Attack
+    const double p = std::clamp ((a - 20.0) / 780.0, 0.0, 1.0);
+    const double j = v < 3 ? 7.0 : 7.0 - 5.0 * std::pow (1.0 - p, 12.0);
+    const double attackScale = static_cast<double> (ratioRow.attackScale);
+    const bool slowAttack = eraRow.slowAttackMs > 0.0f && a >= 790.0;
+    double tauA = 0.0;
+    if (slowAttack)
+    {
+        tauA = static_cast<double> (eraRow.slowAttackMs) * 0.001 * (v >= 3 ? 3.0 : 1.0);
+    }
+    else if (v < 4)
+    {
+        tauA = a * 1e-6 * j * attackScale;
+    }
+    else
+    {
+        const double q = std::log (800.0 / std::max (a, 20.0)) / ln40;
+        tauA = q < 0.0 ? 0.0028 * attackScale
+                       : 0.0028 * std::pow (0.0642857142857143, std::pow (std::min (q, 1.0), 1.3)) * attackScale;
+    }
+    attackCoef = coefOf (tauA, sr);
+
+    // Release
+    double tauR = static_cast<double> (eraRow.releaseScale) * static_cast<double> (ratioRow.releaseScale) * 0.001 * 10.9
+                  * std::pow (std::max (r, 1.0), 0.644);
+    if (v >= 4)
+    {
+        const double u = std::log (1100.0 / std::clamp (r, 50.0, 1100.0)) / std::log (22.0);
+        const double pos = 6.0 * std::clamp (u, 0.0, 1.0);
+        const int i = std::min (static_cast<int> (std::floor (pos)), 5);
+        const double f = pos - i;
+        const auto lo = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i)]);
+        const auto hi = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i + 1)]);
+        tauR *= std::exp (std::log (hi) * f + std::log (lo) * (1.0 - f));
+    }
+    double h = 1.0;
+    if (v >= 3)
+    {
+        const double q = (200.0 - r) / 150.0;
+        if (q >= 0.0)
+            h = 1.0 - 0.52 * std::pow (std::min (q, 1.0), 1.5);
+    }
+    releaseFastCoef = coefOf (h * tauR, sr);
+    releaseSlowCoef = coefOf (tauR * static_cast<double> (eraRow.slowReleaseScale), sr);
+
+    averageCoef = coefOf (0.8, sr);
+    energyCoef = coefOf (0.5, sr);
+    ratioCoef = coefOf (0.05, sr);
+    slowAttackCoef = coefOf (0.15, sr);
+
+    if ((v == 2 || v == 3) && ! slowAttack)
+    {
+        const double m = v == 2 ? 1.0 : 1.0 - 0.75 * p;
+        attack2Coef = coefOf ((1.0 + 3.6 * std::sqrt (p) * m) * tauA, sr);
+    }
+    else
+    {
+        attack2Coef = attackCoef;
+    }
+
+    if (allButtons)
+    {
+        const double k = v < 4 ? 0.15 : 0.1;
+        const auto attackFloor = static_cast<float> (1.0 - k / (1.32 * ratio));
+        attackCoef = std::max (attackFloor, attackCoef);
+        attack2Coef = std::max (attackFloor, attack2Coef);
+        lowBandWeight = (v == 2 || v == 3) ? -0.085f : 0.0f;
+    }
+    else
+    {
+        lowBandWeight = v >= 2 ? -0.085f : 0.0f;
+    }
+
+    lowBandPole = coefOf (0.0026525823878959394, sr);
+    if (v >= 4)
+    {
+        oddSmoothPole = coefOf (0.001591549432737564, sr);
+        cubicSmoothPole = coefOf (0.0001591549432737564, sr);
+        dcTrackPole = v == 4 ? 0.0f : coefOf (0.00795774716368782, sr);
+    }
+    else
+    {
+        oddSmoothPole = cubicSmoothPole = dcTrackPole = 0.0f;
+    }
+    outputCubic = v >= 2 ? 0.042f : 0.0f;
+    limiterK = (v >= 2 && headroomGain > 0.0f) ? 1.5f * eraRow.fetClipDrive / headroomGain : 0.0f;
+
+    // Punch
+    punchActive = s.punch > 0.0f && (ratio >= 12.0 || allButtons);
+    punchLong = v >= 5;
+    punchPeakRelease = coefOf (punchLong ? 0.01 : 0.003, sr);
+    punchEnvelopeCoef = coefOf (punchLong ? 0.02 : 0.015, sr);
+    punchHoldSamples = nearestInt (0.025 * sr);
+    punchAttackCoef = coefOf (0.0005, sr);
+    punchReleaseCoef = coefOf (0.005, sr);
+
+    glideStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.00125 * sr)));
+    attackDelaySamples = nearestInt (static_cast<double> (ratioRow.attackDelayMs) * 0.001 * sr);
+    quietSamples = nearestInt (0.05 * sr);
+
+    // Part tolerance and the colour constants of each lane
+    const float u = (v >= 3 && s.era == 2 ? 0.55f : 1.0f) * (v >= 2 ? 0.6f : 1.0f);
+    const float y = v >= 2 ? 0.3f : 1.0f;
+
+    float lowpass = 0.0f;
+    if (v <= 1)
+    {
+        if (0.4 * sr > static_cast<double> (eraRow.topLowpassHz))
+            lowpass = poleOf (eraRow.topLowpassHz, sr);
+    }
+    else if (v >= 4 && 0.45 * sr > 20000.0)
+    {
+        // Pole of the one-pole low-pass that is 2 dB down at 20 kHz.
+        const double g = 0.6309573650360107;
+        const double cw = std::cos (2.0 * std::numbers::pi * 20000.0 / sr);
+        const double b = 1.0 - g * cw;
+        lowpass = static_cast<float> ((2.0 * b - std::sqrt (std::max (4.0 * b * b - 4.0 * (1.0 - g) * (1.0 - g), 0.0)))
+                                      / (2.0 * (1.0 - g)));
+    }
+
+    const double f0 = std::min (0.4 * sr, static_cast<double> (eraRow.presenceHz));
+    const double bigA = std::pow (10.0, static_cast<double> (eraRow.presenceDb) / 40.0);
+    const double omega = 2.0 * std::numbers::pi * f0 / sr;
+    const double alpha = std::sin (omega) / 1.6;
+    const double a0 = 1.0 + alpha / bigA;
+
+    for (unsigned n = 0; n < 2; ++n)
+    {
+        const auto& d = deviations[n] = toleranceDeviations (s.tolerance, s.unitSerial, n);
+        lowCutPole[n] = poleOf ((1.0f + 0.05f * d.k1) * eraRow.lowCutHz * u, sr);
+        xfmrBandPole[n] = poleOf ((1.0f + 0.05f * d.k0) * eraRow.xfmrBandHz, sr);
+        outputHighpassPole[n] = poleOf ((1.0f + 0.05f * d.k2) * eraRow.outputHighpassHz * u, sr);
+        outputLowpassPole[n] = lowpass;
+
+        peakB0[n] = static_cast<float> ((1.0 + alpha * bigA) / a0);
+        peakB1[n] = static_cast<float> (-2.0 * std::cos (omega) / a0);
+        peakB2[n] = static_cast<float> ((1.0 - alpha * bigA) / a0);
+        peakA1[n] = peakB1[n];
+        peakA2[n] = static_cast<float> ((1.0 - alpha / bigA) / a0);
+
+        clipDrive[n] = std::max (eraRow.fetClipDrive * y, 0.001f);
+        const float b = (1.0f + 0.1f * d.k3) * y * eraRow.fetClipBias;
+        clipBias[n] = b;
+        clipAtBias[n] = b >= 1.0f ? 2.0f / 3.0f : (b <= -1.0f ? -2.0f / 3.0f : b - b * b * b / 3.0f);
+        clipNorm[n] = 1.0f / ((1.0f - b * b) * clipDrive[n]);
+
+        tolDrive[n] = 1.0f + 0.08f * d.d0;
+        tolTrim[n] = dbToGain (0.1 * static_cast<double> (d.d1));
+    }
+
+    packLanes();
+
+    // Sidechain filter
+    const bool hpfOn = s.scHpfHz >= 1.0f;
+    const double fc = hpfOn ? std::min (static_cast<double> (s.scHpfHz), 0.45 * sr) : 1.0;
+    hpfPole = poleOf (static_cast<float> (fc), sr);
+    hpfG = static_cast<float> (std::tan (std::numbers::pi * fc / sr));
+    hpfMode = ! hpfOn ? 0 : (s.scHpfSlope == 0 ? 1 : (s.scHpfSlope == 1 ? 2 : 4));
+    tiltOn = std::fabs (s.scTiltDb) > 0.01f;
+    tiltPole = poleOf (1000.0f, sr);
+    tiltLowGain = static_cast<float> (std::pow (10.0, -static_cast<double> (s.scTiltDb) / 40.0));
+    tiltHighGain = static_cast<float> (std::pow (10.0, static_cast<double> (s.scTiltDb) / 40.0));
+    keyFloor = v >= 5 ? 0.5011872f : 0.0f;
+}
+
+//==============================================================================
+void FetUnit::packLanes() noexcept
+{
+    auto perLane = [] (const std::array<float, 2>& x) { return Vec4::lanes (x[0], x[1]); };
+    auto all = [] (float x) { return Vec4::broadcast (x); };
+
+    vec.lowCutPole = perLane (lowCutPole);
+    vec.xfmrBandPole = perLane (xfmrBandPole);
+    vec.outputHighpassPole = perLane (outputHighpassPole);
+    vec.tolDrive = perLane (tolDrive);
+    vec.clipBias = perLane (clipBias);
+    vec.clipAtBias = perLane (clipAtBias);
+    vec.clipNorm = perLane (clipNorm);
+    vec.tolTrim = perLane (tolTrim);
+
+    vec.xfmrOverHeadroom = all (xfmrOverHeadroom);
+    vec.headroomOverXfmr = all (headroomOverXfmr);
+    vec.fetEven = all (fetEven.current);
+    vec.fetOdd = all (fetOdd.current);
+    vec.invHeadroom = all (invHeadroomGain);
+    vec.invHeadroomSquared = all (invHeadroomGain * invHeadroomGain);
+    vec.clampLevel = all (clampLevel);
+    vec.lowBandPole = all (lowBandPole);
+    vec.lowBandWeight = all (lowBandWeight);
+    vec.clipDrive = all (clipDrive[0]);
+    vec.headroomGain = all (headroomGain);
+    vec.limiterK = all (limiterK);
+    vec.outputCubic = all (outputCubic);
+    vec.outputLowpassPole = all (outputLowpassPole[0]);
+    vec.peakB0 = all (peakB0[0]);
+    vec.peakB1 = all (peakB1[0]);
+    vec.peakB2 = all (peakB2[0]);
+    vec.peakA1 = all (peakA1[0]);
+    vec.peakA2 = all (peakA2[0]);
+    vec.oddSmoothPole = all (oddSmoothPole);
+    vec.cubicSmoothPole = all (cubicSmoothPole);
+    vec.dcTrackPole = all (dcTrackPole);
+
+    ++version;
+
+    std::uint32_t f = 0;
+    if (settings.voicing >= 2)
+        f |= flagVoicing2;
+    if (oversampled)
+        f |= flagAntiAliased;
+    if (limiterK > 0.0f)
+        f |= flagLimiter;
+    if (outputCubic != 0.0f)
+        f |= flagOutputCubic;
+    if (outputLowpassPole[0] != 0.0f)
+        f |= flagOutputLowpass;
+    if (eraRow.presenceDb != 0.0f)
+        f |= flagPresence;
+    if (oddSmoothPole > 0.0f)
+        f |= flagSmoothedCubic;
+    if (oddSmoothPole > 0.0f && dcTrackPole > 0.0f)
+        f |= flagDcCorrection;
+    flags = f;
+}
+
+//==============================================================================
+void FetUnit::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    updateCoefficients();
+
+    laneGrDb = grAverage = attackPartA = attackPartB = releaseCoef = {};
+    holdCounter = quietCounter = delayCounter = {};
+    overshootFollower = {};
+    punchPeak = punchEnvelope = punchSmoothed = {};
+    punchHold = {};
+    overshootGain = ownLinkGain = trackGain = { 1.0f, 1.0f };
+    levelRatio = levelRatioTarget = 1.0f;
+    energyIn = energyOut = 0.0f;
+    glideCounter = 0;
+
+    for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
+        g->current = g->target;
+    gliding = false;
+    recomputeDerived();
+    packLanes();
+
+    std::memset (static_cast<void*> (&colour), 0, sizeof (colour));
+    resetFetClipAntiAliasing();
+
+    hpfState = tiltState = keyFloorLevel = keySignal = feedback = {};
+    svfState = {};
 }
 } // namespace torva::dsp

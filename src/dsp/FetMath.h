@@ -1,0 +1,127 @@
+#pragma once
+
+#include "dsp/Simd4.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+/** Fast level and gain approximations and the soft clips of the FET unit.
+    Their exact polynomial forms are part of the calibration: the tables
+    were fitted through them, so they are not to be replaced by library
+    logarithms and exponentials. */
+namespace torva::dsp::fetmath
+{
+/** Level in dB of a positive magnitude (callers add 1e-9 first). */
+inline float level (float x) noexcept
+{
+    const auto bits = std::bit_cast<std::uint32_t> (x);
+    const auto e = static_cast<float> (static_cast<int> ((bits >> 23) & 0xffu) - 127);
+    const auto m = std::bit_cast<float> ((bits & 0x007fffffu) | 0x3f800000u);
+    return 6.0206f * ((((0.15824871f * m - 1.051875f) * m + 3.0478833f) * m) + e - 2.1542463f);
+}
+
+/** 2^y by the exponent bits and a cubic on the fraction; 0 below 2^-126.
+    Capped at 2^127 so that the exponent field never overflows. */
+inline float exp2Poly (float y) noexcept
+{
+    if (! (y >= -126.0f))
+        return 0.0f;
+    y = std::fmin (y, 127.0f);
+    const float n = std::floor (y);
+    const float f = y - n;
+    const auto scale = std::bit_cast<float> (static_cast<std::uint32_t> (static_cast<int> (n) + 127) << 23);
+    return scale * (((0.07944154f * f + 0.22741236f) * f + 0.6931472f) * f + 1.0f);
+}
+
+/** Linear gain of a reduction r in dB (positive = reduction); 1 for r <= 0. */
+inline float gain (float r) noexcept
+{
+    if (! (r > 0.0f))
+        return 1.0f;
+    return exp2Poly (-0.1660964f * r);
+}
+
+/** dB->gain(+r) by the same polynomial, without the clamp at 1. */
+inline float boost (float r) noexcept
+{
+    return exp2Poly (0.1660964f * r);
+}
+
+/** Soft clip x - x^3/3, limited to +-2/3 beyond |x| = 1. */
+inline float softClip (float x) noexcept
+{
+    if (x >= 1.0f)
+        return 2.0f / 3.0f;
+    if (x <= -1.0f)
+        return -2.0f / 3.0f;
+    return x - x * x * x / 3.0f;
+}
+
+/** Antiderivative of softClip, continuous at |x| = 1. */
+inline float softClipIntegral (float x) noexcept
+{
+    const float a = std::fabs (x);
+    if (a >= 1.0f)
+        return 2.0f / 3.0f * a - 0.25f;
+    const float x2 = x * x;
+    return x2 / 2.0f - x2 * x2 / 12.0f;
+}
+
+/** Four-wide soft clip. */
+inline Vec4 softClip (Vec4 x) noexcept
+{
+    const auto one = Vec4::broadcast (1.0f);
+    const auto c = vmin (vmax (x, -one), one);
+    return c - c * c * c * Vec4::broadcast (1.0f / 3.0f);
+}
+
+/** Four-wide antiderivative of the soft clip. */
+inline Vec4 softClipIntegral (Vec4 x) noexcept
+{
+    const auto a = vabs (x);
+    const auto x2 = x * x;
+    const auto inner = x2 * Vec4::broadcast (0.5f) - x2 * x2 * Vec4::broadcast (1.0f / 12.0f);
+    const auto outer = a * Vec4::broadcast (2.0f / 3.0f) - Vec4::broadcast (0.25f);
+    return select (lessThan (a, Vec4::broadcast (1.0f)), inner, outer);
+}
+
+/** The soft clip of an antiderivative pair: previous input p and previous
+    antiderivative fp are updated. Without anti-aliasing the clip is taken
+    directly, and p and fp still follow so that switching costs no jump. */
+inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
+{
+    const auto fx = softClipIntegral (x);
+    Vec4 y;
+    if (! antiAliased)
+    {
+        y = softClip (x);
+    }
+    else
+    {
+        const auto one = Vec4::broadcast (1.0f);
+        const auto sum = x + p;
+        const auto bothSmall = lessThan (vmax (vabs (x), vabs (p)), one);
+        if ((signBits (bothSmall) & 3) == 3)
+        {
+            // Closed form of the antiderivative difference inside |x| < 1:
+            // no division, so no loss when x and p are close.
+            y = sum * Vec4::broadcast (0.5f) - (p * p + x * x) * sum * Vec4::broadcast (1.0f / 12.0f);
+        }
+        else
+        {
+            const auto diff = x - p;
+            const auto nearlyEqual = lessThan (vabs (diff), Vec4::broadcast (1.0e-4f));
+            // Where the inputs nearly coincide the quotient loses all its
+            // digits: take the clip of the midpoint instead. The divisor is
+            // replaced there so that no lane divides by zero.
+            const auto safeDiff = select (nearlyEqual, one, diff);
+            const auto quotient = (fx - fp) / safeDiff;
+            y = select (nearlyEqual, softClip (sum * Vec4::broadcast (0.5f)), quotient);
+        }
+    }
+    p = x;
+    fp = fx;
+    return y;
+}
+} // namespace torva::dsp::fetmath
