@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace torva::test
+{
+/** The smallest processor that can own a parameter state, so that tests see
+    the layout's parameters in host order as a real processor does. */
+class ParameterLayoutHost final : public juce::AudioProcessor
+{
+public:
+    ParameterLayoutHost() : state (*this, nullptr, "TORVA", createParameterLayout()) {}
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) const
+    {
+        auto* p = state.getParameter (id);
+        if (p == nullptr)
+            throw std::runtime_error ("no parameter " + id.toStdString());
+        return *p;
+    }
+
+    /** Plain value that the parameter shows for a typed text. */
+    float plainForText (const juce::String& id, const juce::String& text) const
+    {
+        auto& p = parameter (id);
+        return p.convertFrom0to1 (p.getValueForText (text));
+    }
+
+    /** Text the parameter shows for a plain value. */
+    juce::String textForPlain (const juce::String& id, float plain) const
+    {
+        auto& p = parameter (id);
+        return p.getText (p.convertTo0to1 (plain), 0);
+    }
+
+    const juce::String getName() const override { return "layout host"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
+} // namespace torva::test
