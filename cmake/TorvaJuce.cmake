@@ -43,7 +43,7 @@ target_include_directories(torva_juce SYSTEM PUBLIC
 set_target_properties(torva_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TORVA_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libcurl)
+pkg_check_modules(TORVA_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libcurl libpng libjpeg)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 target_link_libraries(torva_juce PUBLIC
