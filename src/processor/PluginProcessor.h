@@ -1,0 +1,334 @@
+#pragma once
+
+#include "dsp/Engine.h"
+#include "processor/SharedName.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+/** The plug-in's processor: one per plug-in instance. It owns everything below
+    the editor: the parameters and their undo history, the compressor engine,
+    the dry ring and bypass state of the audio path, the MIDI controller map,
+    the four unit slots, the user preset list, the current preset and the
+    per-instance display and calibration choices.
+
+    Threads: construction, destruction, the timer, the asynchronous update and
+    every editor access run on the message thread; processBlock and
+    processBlockBypassed (and what they call) run on the audio thread, take no
+    lock and never allocate; prepareToPlay runs while no block is processed.
+    Members shared between threads are atomics. */
+class TorvaProcessor : public juce::AudioProcessor,
+                       public juce::Timer,
+                       public juce::AsyncUpdater,
+                       public juce::AudioProcessorListener
+{
+public:
+    TorvaProcessor();
+    ~TorvaProcessor() override;
+
+    //==========================================================================
+    // Framework overrides
+
+    const juce::String getName() const override;
+
+    /** Prepares the engine, the dry ring and the bypass fade, reports the
+        latency to the host and writes two log lines. Allocates. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    /** One audio block, fading back in from a host bypass when one was
+        active. Audio thread; no allocation, no lock. */
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** Host bypass: fades to the dry input delayed by the engine's latency.
+        Audio thread; no allocation, no lock. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    /** Any thread: off the message thread the load is deferred to it. */
+    void setCurrentProgram (int program) override;
+    const juce::String getProgramName (int program) override;
+    void changeProgramName (int program, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The 33 ms message-thread timer. */
+    void timerCallback() override;
+
+    /** Applies a program change requested off the message thread. */
+    void handleAsyncUpdate() override;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
+
+    /** Closes the undo step of a gesture; ignored off the message thread and
+        while applyingBatch is set. */
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+
+    //==========================================================================
+    // Operations (message thread unless said otherwise)
+
+    /** The engine's settings record from the parameters and the per-instance
+        members. Audio thread and prepareToPlay; reads only, no lock, no
+        allocation. */
+    torva::dsp::Engine::Settings readSettings() const noexcept;
+
+    void loadDefaultPreset();
+    /** Combined preset index: factory presets first, then userPresets. */
+    void loadPreset (int index);
+    juce::ValueTree defaultMusicalSnapshot() const;
+    /** Sets every parameter the tree names, as one undo step. */
+    void applySnapshot (const juce::ValueTree& snapshot);
+
+    void updateStereoSplit();
+    void equaliseStereoSides (int previousEdit);
+
+    std::vector<std::pair<int, juce::String>> getMidiMappings() const;
+    juce::String getMidiLearnParam() const;
+    int getMidiCcFor (const juce::String& parameterId) const;
+    void loadMidiTemplate (int firstController);
+
+    juce::String getSystemInfo() const;
+
+    /** The wrapper the processor runs in: "Standalone", "VST3", "LV2", ...;
+        "CLAP" for an undefined wrapper type. Any thread. */
+    juce::String formatName() const;
+
+    /** False only when "new-instance.txt" holds "0412" (white space trimmed). */
+    static bool isNewInstanceRandom();
+    /** Writes "random" or "0412" into "new-instance.txt"; failures are silent. */
+    static void setNewInstanceRandom (bool random);
+
+    juce::ValueTree snapshotParameters (const juce::ValueTree& base) const;
+    void selectSlot (int slot);
+    void copySlot (int from, int to);
+    bool saveUserPreset (const juce::String& name);
+
+    /** userPresets becomes the user preset files in browser order. */
+    void refreshUserPresets();
+
+    //==========================================================================
+    // Members
+
+    /** VU reference offset in dB for each value of vuCalibration. */
+    static constexpr std::array<float, 5> vuCalibrationOffsetsDb { 0.0f, 4.0f, 8.0f, 10.0f, 14.0f };
+
+    /** The cached plain values the audio path and the timer read; each member
+        bears its parameter's id as its name ("catch" is catchTime). */
+    struct RawValues
+    {
+        std::atomic<float>* input = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* attack = nullptr;
+        std::atomic<float>* release = nullptr;
+        std::atomic<float>* ratio1 = nullptr;
+        std::atomic<float>* ratio2 = nullptr;
+        std::atomic<float>* ratio3 = nullptr;
+        std::atomic<float>* ratio4 = nullptr;
+        std::atomic<float>* era = nullptr;
+        std::atomic<float>* headroom = nullptr;
+        std::atomic<float>* headroomAuto = nullptr;
+        std::atomic<float>* fetDrive = nullptr;
+        std::atomic<float>* xfmrDrive = nullptr;
+        std::atomic<float>* colorOnly = nullptr;
+        std::atomic<float>* noise = nullptr;
+        std::atomic<float>* os = nullptr;
+        std::atomic<float>* osRender = nullptr;
+        std::atomic<float>* tracking = nullptr;
+        std::atomic<float>* scHpf = nullptr;
+        std::atomic<float>* scHpfSlope = nullptr;
+        std::atomic<float>* scTilt = nullptr;
+        std::atomic<float>* scExt = nullptr;
+        std::atomic<float>* scListen = nullptr;
+        std::atomic<float>* stereoMode = nullptr;
+        std::atomic<float>* link = nullptr;
+        std::atomic<float>* nukeBlend = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* autoGain = nullptr;
+        std::atomic<float>* dualUnit = nullptr;
+        std::atomic<float>* era2 = nullptr;
+        std::atomic<float>* unitBlend = nullptr;
+        std::atomic<float>* catchTime = nullptr;
+        std::atomic<float>* unitLink = nullptr;
+        std::atomic<float>* input2 = nullptr;
+        std::atomic<float>* output2 = nullptr;
+        std::atomic<float>* attack2 = nullptr;
+        std::atomic<float>* scHpf2 = nullptr;
+        std::atomic<float>* release2 = nullptr;
+        std::atomic<float>* unit2Ratio1 = nullptr;
+        std::atomic<float>* unit2Ratio2 = nullptr;
+        std::atomic<float>* unit2Ratio3 = nullptr;
+        std::atomic<float>* unit2Ratio4 = nullptr;
+        std::atomic<float>* unit2On = nullptr;
+        std::atomic<float>* stereoSplit = nullptr;
+        std::atomic<float>* sideAttack = nullptr;
+        std::atomic<float>* sideRelease = nullptr;
+        std::atomic<float>* sideRatio1 = nullptr;
+        std::atomic<float>* sideRatio2 = nullptr;
+        std::atomic<float>* sideRatio3 = nullptr;
+        std::atomic<float>* sideRatio4 = nullptr;
+        std::atomic<float>* sideInput = nullptr;
+        std::atomic<float>* sideOutput = nullptr;
+        std::atomic<float>* sideMix = nullptr;
+        std::atomic<float>* side2Attack = nullptr;
+        std::atomic<float>* side2Release = nullptr;
+        std::atomic<float>* side2Ratio1 = nullptr;
+        std::atomic<float>* side2Ratio2 = nullptr;
+        std::atomic<float>* side2Ratio3 = nullptr;
+        std::atomic<float>* side2Ratio4 = nullptr;
+        std::atomic<float>* side2Input = nullptr;
+        std::atomic<float>* side2Output = nullptr;
+        std::atomic<float>* dryGain = nullptr;
+        std::atomic<float>* delta = nullptr;
+    };
+
+    juce::ChangeBroadcaster presetChanged;
+    juce::ChangeBroadcaster midiChanged;
+    std::atomic<int> pendingProgram { -1 };
+    juce::UndoManager undoManager { 1, 100 };
+    bool applyingBatch = false;
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<int> vuCalibration { 0 };
+    std::array<std::atomic<int>, 2> meterMode {};
+    float preLearnInput = 0.0f;
+    float preLearnOutput = 0.0f;
+    float preLearnOutput2 = 0.0f;
+    std::atomic<bool> levelMatchAB { false };
+    std::atomic<bool> tooltipsOn { true };
+    std::atomic<bool> outputSafety { false };
+    std::atomic<float> peakLevel { 0.0f };
+    std::atomic<int> instanceSerial { 412 };
+    std::atomic<bool> unitChosen { false };
+    std::atomic<int> voicing { 5 };
+    std::array<std::atomic<int>, 128> ccParam {};
+    std::array<std::atomic<float>, 128> ccValue {};
+    std::array<std::atomic<bool>, 128> ccPending {};
+    std::atomic<int> learnParam { -1 };
+    std::atomic<bool> midiLearned { false };
+    std::atomic<float> uiScale { 1.0f };
+    std::atomic<bool> advancedOpen { false };
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<float> grDb { 0.0f };
+    std::atomic<bool> hostBypassed { false };
+    std::atomic<int> pendingLatency { -1 };
+
+    /** The latency last reported to the host. The framework's own value is a
+        plain int that the timer writes on the message thread; the audio
+        thread compares against this copy instead. */
+    std::atomic<int> reportedLatency { 0 };
+
+    juce::AudioBuffer<float> dryDelay;
+    int dryWritePos = 0;
+
+    /** Bypass crossfade position in samples, 0 processed to bypassLength
+        fully bypassed; counted in whole samples so that a fade always takes
+        exactly bypassLength samples and a reversal turns back from where it
+        is. */
+    int bypassPosition = 0;
+    int bypassLength = 1;
+    bool bypassPrimed = false;
+
+    std::int64_t silentInputSamples = 0;
+    std::int64_t silentOutputSamples = 0;
+    bool resting = false;
+
+    torva::dsp::Engine engine;
+    RawValues raw;
+
+    /** Parameters read by the settings reader that the cached record above
+        does not hold; cached the same way so that the audio thread never
+        looks a parameter up by its id. */
+    std::atomic<float>* rawTolerance = nullptr;
+    std::atomic<float>* rawUnitSerial = nullptr;
+    std::atomic<float>* rawPunch = nullptr;
+
+    std::atomic<bool> unit2Seeded { false };
+    int lastDualUnit = 0;
+    std::array<juce::ValueTree, 4> slots;
+    std::array<std::atomic<float>, 4> slotTrimDb {};
+    std::atomic<int> activeSlot { 0 };
+    juce::ValueTree restoredState;
+    juce::Array<juce::File> userPresets;
+    int currentPreset = -1;
+    torva::SharedName presetName { "Default" };
+    float slotSwitchRefDb = -100.0f;
+    double slotMatchDueMs = 0.0;
+
+    //==========================================================================
+    // Audio path pieces (audio thread)
+
+    /** One block without bypass. */
+    void processActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+
+    /** processActive, crossfaded with the delayed dry input while the bypass
+        position moves towards target (0 processed, 1 bypassed). */
+    void processBypassFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept;
+
+    /** The bypass crossfade position as a fraction, 0 processed, 1 bypassed. */
+    float bypassMix() const noexcept { return static_cast<float> (bypassPosition) / static_cast<float> (bypassLength); }
+
+    //==========================================================================
+    // Timer pieces (message thread)
+
+    /** Copies unit 1's values into unit 2's parameters once after unlinking. */
+    void syncUnit2FromUnit1();
+
+    /** Sets one parameter by id to a plain value (clamped to its range) with a
+        complete gesture, unless it is already near-equal. */
+    void setParameterPlain (const juce::String& parameterId, float plainValue);
+
+    /** beginChangeGesture, setValueNotifyingHost, endChangeGesture. */
+    static void performCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+
+    /** Two normalised values are near-equal: within the larger magnitude
+        times float epsilon, or both tiny; exact equality when either is not
+        finite. */
+    static bool nearEqual (float a, float b) noexcept;
+
+    /** Tells the host a latency and keeps reportedLatency in step. Message
+        thread or prepareToPlay. */
+    void reportLatency (int samples);
+
+    /** Takes pendingLatency; when it holds a new latency, reports it to the
+        host and logs it. Message thread (one step of the timer). */
+    void applyPendingLatency();
+
+private:
+    /** Number of audio channels of the main buses and the processing count,
+        from the current layout. */
+    struct ChannelCounts
+    {
+        int mainIn = 0;
+        int mainOut = 0;
+        int processing = 0;
+        int sidechain = 0; // 0 when the sidechain is not active
+    };
+    ChannelCounts channelCounts() const noexcept;
+
+    void captureMidi (const juce::MidiBuffer& midi) noexcept;
+    void processActiveChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void flushEngineUnits() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaProcessor)
+};
