@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace torva::presets
+{
+/** Largest preset file the reader accepts, in bytes. */
+inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+/** Parses XML text that came from outside. Refuses (returns null) text that
+    holds a document type or an entity declaration, in any letter case, and
+    text whose elements nest deeper than 256 levels: the framework's parser
+    follows external entities, loops on nested ones and recurses once per
+    nesting level. Parses the whole document from the string, so nothing else
+    is ever opened. Any thread; allocates. */
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
+
+/** Reads a whole file of at most maxBytes bytes (any text encoding the
+    framework recognises) and parses it with parseBoundedXml. Returns null for
+    a missing, unreadable, larger or refused file. */
+std::unique_ptr<juce::XmlElement> readBoundedXml (const juce::File& file, juce::int64 maxBytes);
+
+/** The one reader for preset files (load, metadata, import): readBoundedXml
+    with the preset size limit. */
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
+} // namespace torva::presets
