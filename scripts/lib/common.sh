@@ -11,6 +11,7 @@ TORVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source lv2-dev
     libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
+    libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
