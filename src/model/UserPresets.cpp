@@ -1,0 +1,159 @@
+#include "model/UserPresets.h"
+
+#include "model/Folders.h"
+#include "model/UserPresetsReader.h"
+
+#include <algorithm>
+
+namespace torva::presets
+{
+namespace
+{
+constexpr const char* categoryAttribute = "presetCategory";
+constexpr const char* tagsAttribute = "presetTags";
+constexpr const char* descriptionAttribute = "presetDescription";
+
+bool isControlCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+juce::String withoutControlCharacters (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); ! isControlCharacter (c))
+            result += juce::String::charToString (c);
+
+    return result;
+}
+
+// Cuts at a character boundary, never inside a multi-byte sequence.
+juce::String limitedToUtf8Bytes (const juce::String& text, int maxBytes)
+{
+    size_t bytes = 0;
+    int chars = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++chars)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+
+        if (bytes > static_cast<size_t> (maxBytes))
+            return text.substring (0, chars);
+    }
+
+    return text;
+}
+
+bool writeXml (const juce::XmlElement& element, const juce::File& file)
+{
+    // The default format: declaration, CR LF line ends, wrapped at 60
+    // characters; written to a temporary file that replaces the target.
+    return element.writeTo (file, juce::XmlElement::TextFormat());
+}
+} // namespace
+
+bool isSessionParameter (const juce::String& id)
+{
+    static const juce::StringArray sessionIds { "os", "osRender", "tracking", "scExt", "scListen",
+                                                "scale", "delta", "tolerance", "unitSerial", "stereoEdit" };
+    return sessionIds.contains (id, false);
+}
+
+juce::File userDirectory()
+{
+    torva::settings::migrateLegacyFolders();
+    return torva::settings::userDataFolder().getChildFile ("Presets");
+}
+
+juce::Array<juce::File> userPresetFiles()
+{
+    auto files = userDirectory().findChildFiles (juce::File::findFiles, false,
+                                                 juce::String ("*") + userPresetExtension);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension(), false) < 0;
+    });
+
+    return files;
+}
+
+juce::File userPresetFile (const juce::String& presetName)
+{
+    auto name = juce::File::createLegalFileName (withoutControlCharacters (presetName).trim());
+
+    // "~name" is a path into another user's home folder to the framework.
+    name = name.trimCharactersAtStart ("~").trim();
+    name = limitedToUtf8Bytes (name, maxPresetNameBytes).trimEnd();
+
+    if (name.isEmpty())
+        return {};
+
+    const auto folder = userDirectory();
+    const auto file = folder.getChildFile (name + userPresetExtension);
+
+    if (file.getParentDirectory() != folder)
+        return {};
+
+    return file;
+}
+
+UserMeta readUserMeta (const juce::File& file)
+{
+    UserMeta result;
+    const auto xml = readPresetXml (file);
+
+    if (xml == nullptr)
+        return result;
+
+    if (xml->hasAttribute (categoryAttribute))
+        result.category = xml->getStringAttribute (categoryAttribute);
+
+    result.tags = parseTags (xml->getStringAttribute (tagsAttribute));
+    result.description = xml->getStringAttribute (descriptionAttribute);
+    return result;
+}
+
+bool writeUserMeta (const juce::File& file, const UserMeta& meta)
+{
+    const auto xml = readPresetXml (file);
+
+    if (xml == nullptr)
+        return false;
+
+    xml->setAttribute (categoryAttribute, meta.category);
+    xml->setAttribute (tagsAttribute, meta.tags.joinIntoString (","));
+    xml->setAttribute (descriptionAttribute, meta.description.trim());
+    return writeXml (*xml, file);
+}
+
+juce::StringArray parseTags (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, ",;", "");
+
+    juce::StringArray tags;
+
+    for (const auto& piece : pieces)
+        if (const auto tag = piece.trim().toLowerCase(); tag.isNotEmpty())
+            tags.addIfNotAlreadyThere (tag);
+
+    return tags;
+}
+
+bool writePresetFile (const juce::File& file, const juce::XmlElement& preset)
+{
+    juce::XmlElement body (preset);
+
+    if (const auto old = readPresetXml (file))
+        for (const char* name : { categoryAttribute, tagsAttribute, descriptionAttribute })
+            if (old->hasAttribute (name))
+                body.setAttribute (name, old->getStringAttribute (name));
+
+    file.getParentDirectory().createDirectory();
+    return writeXml (body, file);
+}
+} // namespace torva::presets
