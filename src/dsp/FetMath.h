@@ -68,12 +68,15 @@ inline float softClipIntegral (float x) noexcept
     return x2 / 2.0f - x2 * x2 / 12.0f;
 }
 
-/** Four-wide soft clip. */
+/** Four-wide soft clip; the same arithmetic as the scalar form, element by
+    element, so that both give identical results. */
 inline Vec4 softClip (Vec4 x) noexcept
 {
     const auto one = Vec4::broadcast (1.0f);
-    const auto c = vmin (vmax (x, -one), one);
-    return c - c * c * c * Vec4::broadcast (1.0f / 3.0f);
+    const auto limit = Vec4::broadcast (2.0f / 3.0f);
+    const auto inner = x - x * x * x / Vec4::broadcast (3.0f);
+    const auto outer = select (lessThan (x, Vec4::zero()), -limit, limit);
+    return select (lessThan (vabs (x), one), inner, outer);
 }
 
 /** Four-wide antiderivative of the soft clip. */
@@ -81,8 +84,8 @@ inline Vec4 softClipIntegral (Vec4 x) noexcept
 {
     const auto a = vabs (x);
     const auto x2 = x * x;
-    const auto inner = x2 * Vec4::broadcast (0.5f) - x2 * x2 * Vec4::broadcast (1.0f / 12.0f);
-    const auto outer = a * Vec4::broadcast (2.0f / 3.0f) - Vec4::broadcast (0.25f);
+    const auto inner = x2 / Vec4::broadcast (2.0f) - x2 * x2 / Vec4::broadcast (12.0f);
+    const auto outer = Vec4::broadcast (2.0f / 3.0f) * a - Vec4::broadcast (0.25f);
     return select (lessThan (a, Vec4::broadcast (1.0f)), inner, outer);
 }
 
@@ -106,7 +109,7 @@ inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexce
         {
             // Closed form of the antiderivative difference inside |x| < 1:
             // no division, so no loss when x and p are close.
-            y = sum * Vec4::broadcast (0.5f) - (p * p + x * x) * sum * Vec4::broadcast (1.0f / 12.0f);
+            y = sum * Vec4::broadcast (0.5f) - (p * p + x * x) * sum / Vec4::broadcast (12.0f);
         }
         else
         {

@@ -308,6 +308,16 @@ public:
 private:
     void recomputeDerived() noexcept;
     void resetFetClipAntiAliasing() noexcept;
+
+    // Steps of the detector path shared by whole frames and split pairs.
+    bool glideTick() noexcept;
+    void detectPunch (unsigned lane, float magnitude) noexcept;
+    float filterKey (unsigned lane, float x) noexcept;
+    float gainTarget (float levelDb, float reductionDb, bool externalKey) const noexcept;
+    void moveReduction (unsigned lane, float targetDb) noexcept;
+    float punchReduction (unsigned lane, float reductionDb) noexcept;
+    float overshoot (unsigned lane, float linkedDb) noexcept;
+    void clearReduction() noexcept;
 };
 
 static_assert (std::is_trivially_copyable_v<FetUnit>, "units are copied whole by the engine");

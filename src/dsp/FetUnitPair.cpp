@@ -1,0 +1,208 @@
+// Split stereo pair (two units, one per lane) and the housekeeping between
+// blocks: the rest comparison and the denormal flush.
+
+#include "dsp/FetColourStage.h"
+#include "dsp/FetUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace torva::dsp
+{
+namespace
+{
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+/** Element 0 (and 2) from the main unit's lane 0, element 1 (and 3) from the
+    side unit's lane 1. */
+FetUnit::LaneVectors mixPairConstants (const FetUnit::LaneVectors& m, const FetUnit::LaneVectors& s) noexcept
+{
+    FetUnit::LaneVectors p;
+    // Every member is a Vec4; walk them as an array so that no constant can
+    // be forgotten when one is added.
+    static_assert (sizeof (FetUnit::LaneVectors) % sizeof (Vec4) == 0);
+    constexpr std::size_t count = sizeof (FetUnit::LaneVectors) / sizeof (Vec4);
+    Vec4 mv[count];
+    Vec4 sv[count];
+    Vec4 pv[count];
+    std::memcpy (mv, &m, sizeof (m));
+    std::memcpy (sv, &s, sizeof (s));
+    for (std::size_t i = 0; i < count; ++i)
+        pv[i] = mixLanes (mv[i], sv[i]);
+    std::memcpy (static_cast<void*> (&p), pv, sizeof (p));
+    return p;
+}
+} // namespace
+
+//==============================================================================
+float FetUnit::detectLane (unsigned n, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept
+{
+    n = std::min (n, 1u);
+    const unsigned m = 1u - n;
+    const float x = finiteOrZero (input);
+
+    if (punchActive)
+    {
+        detectPunch (n, std::fabs (x));
+        punchPeak[m] = punchPeak[n];
+        punchEnvelope[m] = punchEnvelope[n];
+        punchHold[m] = punchHold[n];
+    }
+
+    const bool ticked = glideTick();
+    releaseCoef[m] = releaseCoef[n];
+
+    const bool externalKey = key != nullptr;
+    const float k = externalKey ? finiteOrZero (*key)
+                                : feedback[n] * (colourTracking ? trackGain[n] : overshootGain[n]);
+    const float out = filterKey (n, k);
+    keySignal[m] = out;
+
+    if (compressing || colourTracking)
+    {
+        const float levelDb = fetmath::level (std::max (std::fabs (out), keyFloorLevel[n]) + 1.0e-9f);
+        moveReduction (n, gainTarget (levelDb, laneGrDb[n], externalKey));
+        laneGrDb[m] = laneGrDb[n];
+        attackPartA[m] = attackPartA[n];
+        attackPartB[m] = attackPartB[n];
+        grAverage[m] = grAverage[n];
+        quietCounter[m] = quietCounter[n];
+        delayCounter[m] = delayCounter[n];
+    }
+    else
+    {
+        clearReduction();
+    }
+
+    const float reduction = std::max (lookaheadDb, laneGrDb[n] - punchReduction (n, laneGrDb[n]));
+
+    if (! colourTracking)
+    {
+        const float extra = overshoot (n, reduction);
+        overshootFollower[m] = overshootFollower[n];
+        overshootGain[m] = overshootGain[n];
+        levelRatioOut = 1.0f;
+        return fetmath::gain (reduction + extra);
+    }
+
+    // A mono lane counts as two equal channels in the energy averages.
+    const float y = fetmath::gain (reduction);
+    trackGain = { y, y };
+    const float e = 2.0f * x * x;
+    const float eOut = 2.0f * y * y * x * x;
+    energyIn = e + (energyIn - e) * energyCoef;
+    energyOut = eOut + (energyOut - eOut) * energyCoef;
+    if (ticked && energyIn > 1.0e-10f)
+        levelRatioTarget = std::sqrt (energyOut / energyIn);
+    levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
+    levelRatioOut = levelRatio;
+    return 1.0f;
+}
+
+void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                           const float* mainKey, const float* sideKey, float lookaheadDb) noexcept
+{
+    if (flags != side.flags)
+    {
+        // Different feature sets cannot share one colour pass: each unit runs
+        // its own lane as a mono frame.
+        const float mainKeys[2] { mainKey != nullptr ? *mainKey : 0.0f, mainKey != nullptr ? *mainKey : 0.0f };
+        const float sideKeys[2] { sideKey != nullptr ? *sideKey : 0.0f, sideKey != nullptr ? *sideKey : 0.0f };
+        float l0 = left, l1 = left;
+        processFrame (l0, l1, mainOutputGain, mainKey != nullptr ? mainKeys : nullptr, lookaheadDb);
+        float r0 = right, r1 = right;
+        side.processFrame (r0, r1, sideOutputGain, sideKey != nullptr ? sideKeys : nullptr, lookaheadDb);
+        left = l0;
+        right = r1;
+        return;
+    }
+
+    const float x0 = finiteOrZero (left);
+    const float x1 = finiteOrZero (right);
+    float ratio0 = 1.0f;
+    float ratio1 = 1.0f;
+    const float gain0 = detectLane (0, x0, mainKey, lookaheadDb, ratio0);
+    const float gain1 = side.detectLane (1, x1, sideKey, lookaheadDb, ratio1);
+
+    if (pairPartner != &side || pairVersionSelf != version || pairVersionPartner != side.version)
+    {
+        pairVec = mixPairConstants (vec, side.vec);
+        pairFlags = flags;
+        pairPartner = &side;
+        pairVersionSelf = version;
+        pairVersionPartner = side.version;
+    }
+
+    const auto result = detail::runColourStage (pairVec, pairFlags, colour, Vec4::lanes (x0, x1), Vec4::lanes (gain0, gain1),
+                                                Vec4::lanes (mainOutputGain, sideOutputGain), Vec4::lanes (ratio0, ratio1));
+    const float f0 = result.fetOutput.lane0();
+    const float f1 = result.fetOutput.lane1();
+    feedback = { f0, f1 };
+    side.feedback = { f1, f1 };
+    left = result.output.lane0();
+    right = result.output.lane1();
+}
+
+//==============================================================================
+bool FetUnit::restsLike (const FetUnit& other) const noexcept
+{
+    // Byte copies, so that padding takes part exactly as stored.
+    alignas (FetUnit) unsigned char a[sizeof (FetUnit)];
+    alignas (FetUnit) unsigned char b[sizeof (FetUnit)];
+    std::memcpy (a, static_cast<const void*> (this), sizeof (FetUnit));
+    std::memcpy (b, static_cast<const void*> (&other), sizeof (FetUnit));
+
+    // These keep running while a unit rests.
+    for (auto* bytes : { a, b })
+    {
+        std::memset (bytes + offsetof (FetUnit, glideCounter), 0, sizeof (glideCounter));
+        std::memset (bytes + offsetof (FetUnit, quietCounter), 0, sizeof (quietCounter));
+    }
+    return std::memcmp (a, b, sizeof (FetUnit)) == 0;
+}
+
+void FetUnit::flushTinyState (float) noexcept
+{
+    auto flush = [] (float& x, float threshold) noexcept {
+        if (std::fabs (x) < threshold)
+            x = 0.0f;
+    };
+    auto flushLanes = [&flush] (std::array<float, 2>& x, float threshold) noexcept {
+        flush (x[0], threshold);
+        flush (x[1], threshold);
+    };
+    auto flushVec = [] (Vec4& x) noexcept {
+        x = select (lessThan (vabs (x), Vec4::broadcast (1.0e-20f)), Vec4::zero(), x);
+    };
+
+    flushLanes (laneGrDb, 1.0e-4f);
+    flushLanes (attackPartA, 1.0e-4f);
+    flushLanes (attackPartB, 1.0e-4f);
+    flushLanes (overshootFollower, 1.0e-4f);
+    flushLanes (grAverage, 0.01f);
+
+    // Energies: compared as they are, no magnitude taken.
+    if (energyIn < 1.0e-10f)
+        energyIn = 0.0f;
+    if (energyOut < 1.0e-10f)
+        energyOut = 0.0f;
+
+    constexpr float tiny = 1.0e-20f;
+    for (auto* lanes : { &punchPeak, &punchEnvelope, &punchSmoothed, &keySignal, &feedback, &hpfState, &tiltState })
+        flushLanes (*lanes, tiny);
+    for (auto& lane : svfState)
+        for (auto& s : lane)
+            flush (s, tiny);
+
+    for (auto* state : { &colour.lowCut, &colour.band, &colour.previousFetInput, &colour.smooth100, &colour.smooth20,
+                         &colour.smooth60, &colour.smooth1k, &colour.fetOutput, &colour.xfmrClipPrevious,
+                         &colour.xfmrClipPreviousF, &colour.fetClipPrevious, &colour.fetClipPreviousF,
+                         &colour.outputHighpass, &colour.outputLowpass, &colour.peak1, &colour.peak2 })
+        flushVec (*state);
+}
+} // namespace torva::dsp
