@@ -1,0 +1,252 @@
+#include "dsp/Engine.h"
+#include "dsp/EngineMath.h"
+
+#include <algorithm>
+
+namespace torva::dsp
+{
+using namespace engine_math;
+
+void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
+                                    bool twoChannels) noexcept
+{
+    const int k = std::max (0, factorLog2);
+
+    if (crossfadeRemaining == -1)
+        crossfadeLength = crossfadeRemaining = std::max (1, nearestInt (static_cast<double> (1 << k) * sampleRate * 0.02));
+
+    const Route route = routeFor (settings);
+    const bool catchOn = reserveSamples > 0;
+    const GraphUnits live { unit, unit2, nukeUnit, sideUnit, side2Unit, sideNukeUnit };
+    const GraphUnits fading { prevUnit, prevUnit2, prevNukeUnit, prevSideUnit, prevSide2Unit, prevSideNukeUnit };
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
+        const float x0 = ch0[j];
+        const float x1 = twoChannels ? ch1[j] : x0;
+
+        float keyPair[2] {};
+        const float* key = nullptr;
+        if (key0 != nullptr)
+        {
+            keyPair[0] = key0[j];
+            keyPair[1] = key1[j];
+            key = keyPair;
+        }
+
+        GraphGains g {};
+        g.F = outputGain.next();
+        g.H = unit2OutputGain.next();
+        g.J = unit2InputGain.next();
+        g.B = unitBlendAmount.next();
+        g.N = nukeAmount.next();
+        if (route.split || (crossfadeRemaining > 0 && prevRoute.split))
+        {
+            g.Q = sideInputGain.next();
+            g.U = sideOutputGain.next();
+            g.W = side2InputGain.next();
+            g.Y = side2OutputGain.next();
+        }
+        else
+        {
+            g.Q = g.U = g.W = g.Y = 1.0f;
+        }
+
+        float l0 = x0, l1 = x1;
+        processSampleGraph (live, route, g, key, cv, twoChannels, l0, l1, true);
+
+        if (crossfadeRemaining > 0)
+        {
+            float p0 = x0, p1 = x1;
+            processSampleGraph (fading, prevRoute, g, key, cv, twoChannels, p0, p1, false);
+            const float a = 1.0f - static_cast<float> (crossfadeRemaining) / static_cast<float> (crossfadeLength);
+            l0 = p0 + a * (l0 - p0);
+            l1 = p1 + a * (l1 - p1);
+            --crossfadeRemaining;
+        }
+
+        ch0[j] = l0;
+        if (twoChannels)
+            ch1[j] = l1;
+        else
+            ch1[j] = l0;
+    }
+}
+
+void Engine::processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
+                                 float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept
+{
+    const bool ms = route.midSide && twoChannels;
+
+    float key[2] {};
+    const float* keyIn = nullptr;
+    if (keyPair != nullptr)
+    {
+        key[0] = keyPair[0];
+        key[1] = keyPair[1];
+        if (ms)
+        {
+            key[0] = (keyPair[0] + keyPair[1]) * 0.5f;
+            key[1] = (keyPair[0] - keyPair[1]) * 0.5f;
+        }
+        keyIn = key;
+    }
+
+    if (ms)
+    {
+        const float mid = (x0 + x1) * 0.5f;
+        const float side = (x0 - x1) * 0.5f;
+        x0 = mid;
+        x1 = side;
+    }
+
+    if (route.split)
+        graphSplit (units, route, g, keyIn, cv, twoChannels, x0, x1, gather);
+    else
+        graphCommon (units, route, g, keyIn, cv, x0, x1, gather);
+
+    if (ms)
+    {
+        const float mid = x0, side = x1;
+        x0 = mid + side;
+        x1 = mid - side;
+    }
+}
+
+void Engine::graphCommon (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
+                          float& x0, float& x1, bool gather) noexcept
+{
+    const float dry0 = x0, dry1 = x1;
+
+    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.F, key, cv);
+
+    const float g2 = route.unitLinked ? g.F : g.H;
+
+    if (route.serial)
+    {
+        x0 *= g.J;
+        x1 *= g.J;
+        u.u2.processFrame (x0, x1, g2, key, cv);
+        if (gather)
+            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
+    }
+
+    if (route.parallel)
+    {
+        float p0 = g.J * dry0, p1 = g.J * dry1;
+        u.u2.processFrame (p0, p1, g2, key, cv);
+        if (gather)
+            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
+        x0 += g.B * (p0 - x0);
+        x1 += g.B * (p1 - x1);
+    }
+
+    if (g.N > 0.0f)
+    {
+        float q0 = dry0, q1 = dry1;
+        u.nk.processFrame (q0, q1, g.F, key, cv);
+        x0 += g.N * (q0 - x0);
+        x1 += g.N * (q1 - x1);
+        if (gather)
+            grMain = std::max (grMain, g.N * unitGainReductionDb (u.nk));
+    }
+
+    if (route.scListen)
+    {
+        x0 = u.u1.keySignal[0];
+        x1 = u.u1.keySignal[1];
+    }
+
+    if (gather)
+        grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.u1)));
+}
+
+void Engine::graphSplit (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
+                         bool pairMode, float& x0, float& x1, bool gather) noexcept
+{
+    if (pairMode)
+        x1 *= g.Q;
+
+    const float dry0 = x0, dry1 = x1;
+    const float* key0 = key != nullptr ? key : nullptr;
+    const float* key1 = key != nullptr ? key + 1 : nullptr;
+    const bool serialLinked = route.serial && route.unitLinked;
+
+    if (pairMode)
+    {
+        // Unit 2 applies the main output gain after a linked serial unit 1, so
+        // the side lane keeps only its ratio to it (none when that gain is 0).
+        const float sideGain = serialLinked ? (g.F > 0.0f ? g.U / g.F : 0.0f) : g.U;
+        u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
+    }
+    else
+    {
+        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.F, key, cv);
+    }
+
+    const float g2 = route.unitLinked ? g.F : g.H;
+    const float gS2 = route.unitLinked ? (route.serial ? g.F : g.U) : g.Y;
+    const float j1 = pairMode ? g.W : g.J;
+
+    const auto runUnit2 = [&] (float& a, float& b)
+    {
+        if (pairMode)
+            u.u2.processPair (u.s2, a, b, g2, gS2, key0, key1, cv);
+        else
+            u.u2.processFrame (a, b, g2, key, cv);
+
+        if (gather)
+        {
+            if (pairMode)
+                grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.s2));
+            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
+        }
+    };
+
+    if (route.serial)
+    {
+        x0 *= g.J;
+        x1 *= j1;
+        runUnit2 (x0, x1);
+    }
+
+    if (route.parallel)
+    {
+        float p0 = g.J * dry0, p1 = j1 * dry1;
+        runUnit2 (p0, p1);
+        x0 += g.B * (p0 - x0);
+        x1 += g.B * (p1 - x1);
+    }
+
+    if (g.N > 0.0f)
+    {
+        float q0 = dry0, q1 = dry1;
+        if (pairMode)
+            u.nk.processPair (u.snk, q0, q1, g.F, g.U, nullptr, nullptr, cv);
+        else
+            u.nk.processFrame (q0, q1, g.F, key, cv);
+        x0 += g.N * (q0 - x0);
+        x1 += g.N * (q1 - x1);
+        if (gather)
+        {
+            if (pairMode)
+                grMain = std::max (grMain, g.N * unitGainReductionDb (u.snk));
+            grMain = std::max (grMain, g.N * unitGainReductionDb (u.nk));
+        }
+    }
+
+    if (route.scListen)
+    {
+        x0 = u.u1.keySignal[0];
+        x1 = pairMode ? u.s1.keySignal[1] : u.u1.keySignal[1];
+    }
+
+    if (gather)
+    {
+        grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.u1)));
+        if (pairMode)
+            grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.s1)));
+    }
+}
+} // namespace torva::dsp
