@@ -327,8 +327,12 @@ private:
     ChannelCounts channelCounts() const noexcept;
 
     void captureMidi (const juce::MidiBuffer& midi) noexcept;
-    void processActiveChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void processFadeChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept;
     void flushEngineUnits() noexcept;
+
+    /** The engine's latency as the dry path uses it: limited so that a fade
+        chunk and the latency fit the ring together. */
+    int dryLatency() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaProcessor)
 };

@@ -1,0 +1,51 @@
+// The new-instance choice (every new instance unit 412, or a serial of its
+// own) and the name of the plug-in wrapper.
+
+#include "processor/PluginProcessor.h"
+
+#include "model/UserPresets.h"
+
+#include <array>
+
+namespace
+{
+// A file that is only ever four or six characters long; anything far larger
+// is not one of ours and is not read into memory.
+constexpr juce::int64 maxNewInstanceFileBytes = 4096;
+
+juce::File newInstanceFile()
+{
+    return torva::presets::userDirectory().getParentDirectory().getChildFile ("new-instance.txt");
+}
+} // namespace
+
+bool TorvaProcessor::isNewInstanceRandom()
+{
+    const auto file = newInstanceFile();
+    if (file.getSize() > maxNewInstanceFileBytes)
+        return true;
+
+    return file.loadFileAsString().trim() != "0412";
+}
+
+void TorvaProcessor::setNewInstanceRandom (bool random)
+{
+    const auto file = newInstanceFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (random ? "random" : "0412", false, false, "\r\n");
+}
+
+juce::String TorvaProcessor::formatName() const
+{
+    // The framework's wrapper descriptions by wrapper type; an undefined
+    // wrapper is the one format the framework does not know by name.
+    static constexpr std::array<const char*, 9> names {
+        "CLAP", "VST", "VST3", "AU", "AUv3", "AAX", "Standalone", "Unity", "LV2"
+    };
+
+    const auto type = static_cast<int> (wrapperType);
+    if (type < 0 || type >= static_cast<int> (names.size()))
+        return {};
+
+    return names[static_cast<size_t> (type)];
+}

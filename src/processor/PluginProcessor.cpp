@@ -1,0 +1,173 @@
+// The processor object: buses, parameter state, undo history, the cached raw
+// values and the small framework overrides.
+
+#include "processor/PluginProcessor.h"
+
+#include "model/Log.h"
+#include "model/Parameters.h"
+#include "model/UserPresets.h"
+#include "processor/StateIdentifiers.h"
+
+namespace
+{
+struct RawEntry
+{
+    std::atomic<float>* TorvaProcessor::RawValues::*member;
+    const char* id;
+};
+
+using R = TorvaProcessor::RawValues;
+
+// The record's order; every id exists in the parameter layout.
+constexpr RawEntry rawEntries[] {
+    { &R::input, "input" }, { &R::output, "output" }, { &R::attack, "attack" }, { &R::release, "release" },
+    { &R::ratio1, "ratio1" }, { &R::ratio2, "ratio2" }, { &R::ratio3, "ratio3" }, { &R::ratio4, "ratio4" },
+    { &R::era, "era" }, { &R::headroom, "headroom" }, { &R::headroomAuto, "headroomAuto" },
+    { &R::fetDrive, "fetDrive" }, { &R::xfmrDrive, "xfmrDrive" }, { &R::colorOnly, "colorOnly" },
+    { &R::noise, "noise" }, { &R::os, "os" }, { &R::osRender, "osRender" }, { &R::tracking, "tracking" },
+    { &R::scHpf, "scHpf" }, { &R::scHpfSlope, "scHpfSlope" }, { &R::scTilt, "scTilt" }, { &R::scExt, "scExt" },
+    { &R::scListen, "scListen" }, { &R::stereoMode, "stereoMode" }, { &R::link, "link" },
+    { &R::nukeBlend, "nukeBlend" }, { &R::mix, "mix" }, { &R::autoGain, "autoGain" }, { &R::dualUnit, "dualUnit" },
+    { &R::era2, "era2" }, { &R::unitBlend, "unitBlend" }, { &R::catchTime, "catch" }, { &R::unitLink, "unitLink" },
+    { &R::input2, "input2" }, { &R::output2, "output2" }, { &R::attack2, "attack2" }, { &R::scHpf2, "scHpf2" },
+    { &R::release2, "release2" }, { &R::unit2Ratio1, "unit2Ratio1" }, { &R::unit2Ratio2, "unit2Ratio2" },
+    { &R::unit2Ratio3, "unit2Ratio3" }, { &R::unit2Ratio4, "unit2Ratio4" }, { &R::unit2On, "unit2On" },
+    { &R::stereoSplit, "stereoSplit" }, { &R::sideAttack, "sideAttack" }, { &R::sideRelease, "sideRelease" },
+    { &R::sideRatio1, "sideRatio1" }, { &R::sideRatio2, "sideRatio2" }, { &R::sideRatio3, "sideRatio3" },
+    { &R::sideRatio4, "sideRatio4" }, { &R::sideInput, "sideInput" }, { &R::sideOutput, "sideOutput" },
+    { &R::sideMix, "sideMix" }, { &R::side2Attack, "side2Attack" }, { &R::side2Release, "side2Release" },
+    { &R::side2Ratio1, "side2Ratio1" }, { &R::side2Ratio2, "side2Ratio2" }, { &R::side2Ratio3, "side2Ratio3" },
+    { &R::side2Ratio4, "side2Ratio4" }, { &R::side2Input, "side2Input" }, { &R::side2Output, "side2Output" },
+    { &R::dryGain, "dryGain" }, { &R::delta, "delta" },
+};
+static_assert (std::size (rawEntries) == 63);
+
+std::atomic<float>* rawValueFor (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    auto* value = state.getRawParameterValue (id);
+    jassert (value != nullptr); // the layout and the record have drifted apart
+    return value;
+}
+} // namespace
+
+TorvaProcessor::TorvaProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      apvts (*this, &undoManager, stateType, torva::createParameterLayout())
+{
+    for (const auto& entry : rawEntries)
+        raw.*(entry.member) = rawValueFor (apvts, entry.id);
+
+    rawTolerance = rawValueFor (apvts, "tolerance");
+    rawUnitSerial = rawValueFor (apvts, "unitSerial");
+    rawPunch = rawValueFor (apvts, "punch");
+
+    for (auto& entry : ccParam)
+        entry.store (-1);
+
+    refreshUserPresets();
+    addListener (this);
+    startTimer (33);
+
+    if (isNewInstanceRandom())
+        instanceSerial.store (2 + juce::Random::getSystemRandom().nextInt (9998));
+    else
+        instanceSerial.store (412);
+}
+
+TorvaProcessor::~TorvaProcessor() = default;
+
+const juce::String TorvaProcessor::getName() const
+{
+    return "TORVA-52";
+}
+
+void TorvaProcessor::releaseResources() {}
+
+double TorvaProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool TorvaProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool TorvaProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool TorvaProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+bool TorvaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    if (mainOut != mono && mainOut != stereo)
+        return false;
+
+    const auto mainIn = layouts.getMainInputChannelSet();
+    if (mainIn != mainOut && ! (mainIn == mono && mainOut == stereo))
+        return false;
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto sidechain = layouts.getChannelSet (true, 1);
+        if (! sidechain.isDisabled() && sidechain != mono && sidechain != stereo)
+            return false;
+    }
+
+    return true;
+}
+
+void TorvaProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
+
+void TorvaProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}
+
+void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int)
+{
+    // A host may end gestures on its own thread; the undo history belongs to
+    // the message thread, so those are ignored. The thread is tested first
+    // because applyingBatch is a message-thread member.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+
+    if (applyingBatch)
+        return;
+
+    // Writing the values into the state tree now puts this gesture's changes
+    // into the open transaction; beginning the next one closes it.
+    apvts.copyState();
+    undoManager.beginNewTransaction();
+}
+
+void TorvaProcessor::refreshUserPresets()
+{
+    userPresets = torva::presets::userPresetFiles();
+}
+
+void TorvaProcessor::reportLatency (int samples)
+{
+    reportedLatency.store (samples);
+    setLatencySamples (samples);
+}
+
+void TorvaProcessor::applyPendingLatency()
+{
+    const auto latency = pendingLatency.exchange (-1);
+    if (latency < 0 || latency == getLatencySamples())
+        return;
+
+    reportLatency (latency);
+    torva::support::log ("latency: " + juce::String (latency) + " samples");
+}
