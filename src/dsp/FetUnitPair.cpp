@@ -45,6 +45,7 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
     n = std::min (n, 1u);
     const unsigned m = 1u - n;
     const float x = finiteOrZero (input);
+    lookaheadDb = finiteOrZero (lookaheadDb);
 
     if (punchActive)
     {
@@ -124,6 +125,8 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
 
     const float x0 = finiteOrZero (left);
     const float x1 = finiteOrZero (right);
+    mainOutputGain = finiteOrZero (mainOutputGain);
+    sideOutputGain = finiteOrZero (sideOutputGain);
     float ratio0 = 1.0f;
     float ratio1 = 1.0f;
     const float gain0 = detectLane (0, x0, mainKey, lookaheadDb, ratio0);

@@ -223,7 +223,10 @@ void FetUnit::clearReduction() noexcept
 void FetUnit::processFrame (float& left, float& right, float outputGain, const float* key, float lookaheadDb) noexcept
 {
     const float x[2] { finiteOrZero (left), finiteOrZero (right) };
-    const float v = lookaheadDb;
+    // The lookahead reaches the overshoot follower and the gain reaches the
+    // output filters: both are recursive, so neither may carry NaN in.
+    const float v = finiteOrZero (lookaheadDb);
+    outputGain = finiteOrZero (outputGain);
 
     if (punchActive)
         for (unsigned n = 0; n < 2; ++n)

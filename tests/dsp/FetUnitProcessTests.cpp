@@ -337,26 +337,35 @@ TEST (FetUnitProcess, silenceWithTheInternalKeySettlesToExactSilence)
             }
 }
 
-TEST (FetUnitProcess, nonFiniteInputIsProcessedAsSilence)
+TEST (FetUnitProcess, nonFiniteSamplesGainsAndLookaheadAreTakenAsZero)
 {
     const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                         -std::numeric_limits<float>::infinity() };
     for (float b : bad)
-    {
-        auto u = makeUnit (settingsWith (1, 15, 5), rate);
-        auto reference = makeUnit (settingsWith (1, 15, 5), rate);
-        for (int i = 0; i < 2000; ++i)
+        for (int voicing : { 1, 4 })
         {
-            const float x = sine (i, 440.0, 0.5f);
-            const bool spoil = i % 97 == 5;
-            float l = spoil ? b : x, r = x;
-            float l0 = spoil ? 0.0f : x, r0 = x;
-            const float key[2] { spoil ? b : x, x };
-            const float key0[2] { spoil ? 0.0f : x, x };
-            u.processFrame (l, r, 1.0f, i < 1000 ? nullptr : key, 0.0f);
-            reference.processFrame (l0, r0, 1.0f, i < 1000 ? nullptr : key0, 0.0f);
-            ASSERT_EQ (l, l0) << i;
-            ASSERT_EQ (r, r0) << i;
+            SCOPED_TRACE (testing::Message() << b << " voicing " << voicing);
+            auto s = settingsWith (1, 15, voicing);
+            s.attackUs = 20.0f;   // overshoot on at voicing 4
+            auto u = makeUnit (s, rate);
+            auto reference = makeUnit (s, rate);
+            for (int i = 0; i < 4000; ++i)
+            {
+                const float x = sine (i, 440.0, 0.5f);
+                const bool spoil = i % 97 == 5;
+                const int what = (i / 97) % 4;   // input, key, output gain, lookahead
+                float l = spoil && what == 0 ? b : x, r = x;
+                float l0 = spoil && what == 0 ? 0.0f : x, r0 = x;
+                const float key[2] { spoil && what == 1 ? b : x, x };
+                const float key0[2] { spoil && what == 1 ? 0.0f : x, x };
+                const float gain = spoil && what == 2 ? b : 1.0f;
+                const float gain0 = spoil && what == 2 ? 0.0f : 1.0f;
+                const float ahead = spoil && what == 3 ? b : 2.0f;
+                const float ahead0 = spoil && what == 3 ? 0.0f : 2.0f;
+                u.processFrame (l, r, gain, i < 2000 ? nullptr : key, ahead);
+                reference.processFrame (l0, r0, gain0, i < 2000 ? nullptr : key0, ahead0);
+                ASSERT_EQ (l, l0) << i;
+                ASSERT_EQ (r, r0) << i;
+            }
         }
-    }
 }

@@ -148,8 +148,12 @@ TEST_P (FetUnitStress, hostileInputAndSettingsChangesKeepEveryOutputFinite)
 
         const int mode = src.integer (0, 3);   // 0, 1: whole frames; 2: pair; 3: pair with keys
         const bool external = src.integer (0, 2) == 0;
-        const float lookahead = src.integer (0, 3) == 0 ? src.uniform (0.0f, 12.0f) : 0.0f;
-        const float outputGain = src.uniform (0.0f, 8.0f);
+        float lookahead = src.integer (0, 3) == 0 ? src.uniform (0.0f, 12.0f) : 0.0f;
+        float outputGain = src.uniform (0.0f, 8.0f);
+        if (src.integer (0, 100) == 0)
+            lookahead = std::numeric_limits<float>::quiet_NaN();
+        if (src.integer (0, 100) == 0)
+            outputGain = std::numeric_limits<float>::infinity();
         bool silent = true;
         for (int i = 0; i < blockSize; ++i)
         {
@@ -164,6 +168,8 @@ TEST_P (FetUnitStress, hostileInputAndSettingsChangesKeepEveryOutputFinite)
                                   mode == 3 && external ? &key[1] : nullptr, lookahead);
             if (! std::isfinite (l) || ! std::isfinite (r))
                 ++nonFinite;
+            if (! std::isfinite (outputGain))
+                outputGain = 1.0f;   // one hostile frame, then a sane gain again
         }
         if (silent)
         {
