@@ -42,8 +42,8 @@ double keyGainDb (FetUnit& u, double hz)
     return 10.0 * std::log10 (out / in);
 }
 
-/** Exact responses of the filters as specified: the one-pole form, and
-    Butterworth high-passes mapped by the prewarped bilinear transform. */
+/** Exact responses of the key filters: the one-pole form, and
+    maximally flat high-passes mapped by the prewarped bilinear transform. */
 double expectedHighpassDb (int mode, double corner, double hz)
 {
     const double w = 2.0 * pi * hz / rate;
