@@ -631,3 +631,35 @@ TEST (EngineProcess, anUnpreparedEngineOrAnEmptyBufferChangesNothing)
     EXPECT_EQ (e->process (empty, 2, nullptr), 0.0f);
     EXPECT_TRUE (identical (b, copy, 2));
 }
+
+TEST (EngineProcess, anExternalKeyRunsAtTheOversampledRateInStepWithTheAudio)
+{
+    // A key that is silent for the first three quarters of a block and loud in
+    // the last: the audio before the burst must sound exactly as with a silent
+    // key, at every factor.
+    for (int os : { 0, 1, 2 })
+    {
+        auto s = compressing();
+        s.scExt = true;
+        s.os = os;
+        const auto in = testSignal (2, 512, 48000.0, 0.1f);
+
+        juce::AudioBuffer<float> silentKey (2, 512), lateKey (2, 512);
+        silentKey.clear();
+        lateKey.clear();
+        for (int i = 384; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                lateKey.setSample (c, i, i % 2 == 0 ? 1.0f : -1.0f);
+
+        auto quiet = in, late = in;
+        auto qe = preparedEngine (s);
+        qe->process (quiet, 2, &silentKey);
+        auto le = preparedEngine (s);
+        le->process (late, 2, &lateKey);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 384; ++i)
+                ASSERT_EQ (late.getSample (c, i), quiet.getSample (c, i)) << "os " << os << " sample " << i;
+        EXPECT_FALSE (identical (late, quiet, 2)) << "os " << os << ": the burst must compress";
+    }
+}
