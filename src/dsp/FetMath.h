@@ -27,10 +27,14 @@ inline float exp2Poly (float y) noexcept
 {
     if (! (y >= -126.0f))
         return 0.0f;
-    y = std::fmin (y, 127.0f);
-    const float n = std::floor (y);
-    const float f = y - n;
-    const auto scale = std::bit_cast<float> (static_cast<std::uint32_t> (static_cast<int> (n) + 127) << 23);
+    y = y < 127.0f ? y : 127.0f;
+    // floor() by truncation: y is within [-126, 127] here, so this is exact
+    // and avoids a library call per sample on the SSE2 baseline.
+    int n = static_cast<int> (y);
+    if (static_cast<float> (n) > y)
+        --n;
+    const float f = y - static_cast<float> (n);
+    const auto scale = std::bit_cast<float> (static_cast<std::uint32_t> (n + 127) << 23);
     return scale * (((0.07944154f * f + 0.22741236f) * f + 0.6931472f) * f + 1.0f);
 }
 
