@@ -1,0 +1,71 @@
+#include "editor/EditorSizing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace torva::editor
+{
+namespace
+{
+// The closed single-unit rack plus the toolbar: the cap never goes below it.
+constexpr int smallestCap = 405;
+
+// Room left on the display for the host's window frame, menus and docks.
+constexpr int displayMargin = 140;
+
+int roundPixels (double v) noexcept
+{
+    return static_cast<int> (std::lround (v));
+}
+} // namespace
+
+float usableScale (float scale) noexcept
+{
+    if (! std::isfinite (scale))
+        return 1.0f;
+
+    return std::clamp (scale, minimumScale, maximumScale);
+}
+
+EditorGeometry computeEditorGeometry (float scale, int rackHeight, std::optional<int> displayUserHeight) noexcept
+{
+    const auto s = usableScale (scale);
+    auto height = rackHeight + toolbarHeight;
+
+    if (displayUserHeight.has_value())
+    {
+        const auto cap = std::max (smallestCap, roundPixels (static_cast<double> (*displayUserHeight - displayMargin) / static_cast<double> (s)));
+        height = std::min (height, cap);
+    }
+
+    EditorGeometry g;
+    g.contentHeight = std::max (height, minimumContentHeight);
+
+    const auto w = static_cast<double> (contentWidth);
+    const auto h = static_cast<double> (g.contentHeight);
+    g.aspectRatio = w / h;
+    g.minimumWidth = roundPixels (0.75 * w);
+    g.minimumHeight = roundPixels (0.75 * h);
+    g.maximumWidth = std::max (g.minimumWidth, roundPixels (2.0 * w));
+    g.maximumHeight = std::max (g.minimumHeight, roundPixels (2.0 * h));
+    g.editorWidth = roundPixels (w * static_cast<double> (s));
+    g.editorHeight = roundPixels (h * static_cast<double> (s));
+    return g;
+}
+
+float scaleForWidth (int width) noexcept
+{
+    return std::clamp (static_cast<float> (width) / static_cast<float> (contentWidth), minimumScale, maximumScale);
+}
+
+bool sameScale (float a, float b) noexcept
+{
+    if (a == b)
+        return true;
+
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+        || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
+}
+} // namespace torva::editor
