@@ -133,7 +133,7 @@ void TorvaProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int,
 
 void TorvaProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}
 
-void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int)
+void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
     // A host may end gestures on its own thread; the undo history belongs to
     // the message thread, so those are ignored. The thread is tested first
@@ -144,6 +144,9 @@ void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
 
     if (applyingBatch)
         return;
+
+    // A lane choice that splits the lanes joins this gesture's undo step.
+    updateStereoSplitInGesture (parameterIndex);
 
     // Writing the values into the state tree now puts this gesture's changes
     // into the open transaction; beginning the next one closes it.

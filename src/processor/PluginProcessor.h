@@ -103,10 +103,21 @@ public:
     void updateStereoSplit();
     void equaliseStereoSides (int previousEdit);
 
+    /** Called by the gesture end before it closes the undo step: when the
+        gesture was on "stereoEdit", the stereo split rule runs inside it, so
+        that its changes join that gesture's undo step. */
+    void updateStereoSplitInGesture (int parameterIndex);
+
     std::vector<std::pair<int, juce::String>> getMidiMappings() const;
     juce::String getMidiLearnParam() const;
     int getMidiCcFor (const juce::String& parameterId) const;
+    /** Ignores a first controller outside 0..120 (the template would not
+        fit below controller 128). */
     void loadMidiTemplate (int firstController);
+
+    /** Position in getParameters() of the ranged parameter with this id;
+        -1 when none has it. */
+    int parameterPosition (const juce::String& parameterId) const;
 
     juce::String getSystemInfo() const;
 
@@ -120,6 +131,9 @@ public:
     static void setNewInstanceRandom (bool random);
 
     juce::ValueTree snapshotParameters (const juce::ValueTree& base) const;
+    /** A deep copy of a slot's tree (slot clamped to 0..3), taken under
+        slotLock; any thread. */
+    juce::ValueTree slotCopy (int slot) const;
     void selectSlot (int slot);
     void copySlot (int from, int to);
     bool saveUserPreset (const juce::String& name);
@@ -269,6 +283,17 @@ public:
     std::array<std::atomic<float>, 4> slotTrimDb {};
     std::atomic<int> activeSlot { 0 };
     juce::ValueTree restoredState;
+
+    /** Guards slots and restoredState, which a host may read or replace
+        through the saved state on its own thread while the message thread
+        switches slots. Never taken on the audio thread. */
+    juce::CriticalSection slotLock;
+
+    /** An automatic stereo split was undone: the split rule waits while the
+        edit lane is still stereoSplitHeldEdit, so the next timer tick does
+        not redo it. Message thread. */
+    bool stereoSplitHeld = false;
+    int stereoSplitHeldEdit = -1;
     juce::Array<juce::File> userPresets;
     int currentPreset = -1;
     torva::SharedName presetName { "Default" };

@@ -1,0 +1,250 @@
+// Programs over the factory presets, preset loading and the snapshot routine
+// that presets, unit slots and the default share.
+
+#include "processor/PluginProcessor.h"
+
+#include "model/FactoryPresets.h"
+#include "model/PresetLists.h"
+#include "model/Settings.h"
+#include "model/UserPresets.h"
+#include "model/UserPresetsReader.h"
+#include "processor/SnapshotValues.h"
+#include "processor/StateIdentifiers.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int maxRecentEntries = 10;
+
+int factoryCount()
+{
+    return static_cast<int> (torva::presets::factory().size());
+}
+
+bool isOnMessageThread()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+
+/** Puts the entry at the head of the recent list, without duplicates and
+    within its length, and stores the list at once. */
+void pushRecent (const juce::String& entry)
+{
+    auto lines = torva::presets::recentPresets();
+    lines.removeString (entry);
+    lines.insert (0, entry);
+
+    while (lines.size() > maxRecentEntries)
+        lines.remove (lines.size() - 1);
+
+    auto* settings = torva::settings::get();
+    settings->setValue ("recentPresets", lines.joinIntoString ("\n"));
+    settings->saveIfNeeded();
+}
+} // namespace
+
+//==============================================================================
+bool TorvaProcessor::nearEqual (float a, float b) noexcept
+{
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return a == b;
+
+    const auto difference = std::abs (a - b);
+    return difference <= 1.1754944e-38f
+        || difference <= std::max (std::abs (a), std::abs (b)) * 1.1920929e-7f;
+}
+
+void TorvaProcessor::performCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+
+//==============================================================================
+int TorvaProcessor::getNumPrograms()
+{
+    return factoryCount() + 1;
+}
+
+int TorvaProcessor::getCurrentProgram()
+{
+    const auto preset = currentPreset;
+    return preset >= 0 && preset < factoryCount() ? preset + 1 : 0;
+}
+
+void TorvaProcessor::setCurrentProgram (int program)
+{
+    if (program < 0 || program > factoryCount())
+        return;
+
+    pendingProgram.exchange (program);
+
+    if (isOnMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void TorvaProcessor::handleAsyncUpdate()
+{
+    // Taking the request by exchange makes the last of several requests win
+    // and lets a request that another call already applied go by.
+    const auto program = pendingProgram.exchange (-1);
+
+    if (program < 0 || program == getCurrentProgram())
+        return;
+
+    if (program == 0)
+        loadDefaultPreset();
+    else
+        loadPreset (program - 1);
+}
+
+const juce::String TorvaProcessor::getProgramName (int program)
+{
+    if (program == 0)
+        return "Default";
+
+    if (program < 1 || program > factoryCount())
+        return {};
+
+    const auto& preset = torva::presets::factory()[static_cast<size_t> (program - 1)];
+    return juce::String (preset.category) + " - " + preset.name;
+}
+
+void TorvaProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+juce::ValueTree TorvaProcessor::defaultMusicalSnapshot() const
+{
+    juce::ValueTree snapshot { slotType };
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! torva::presets::isSessionParameter (ranged->paramID))
+                snapshot.setProperty (ranged->paramID,
+                                      static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue())),
+                                      nullptr);
+
+    return snapshot;
+}
+
+void TorvaProcessor::loadDefaultPreset()
+{
+    applySnapshot (defaultMusicalSnapshot());
+    currentPreset = -1;
+    presetName.set ("Default");
+    presetChanged.sendChangeMessage();
+}
+
+void TorvaProcessor::loadPreset (int index)
+{
+    const auto factorySize = factoryCount();
+
+    if (index < 0 || index >= factorySize + userPresets.size())
+        return;
+
+    auto snapshot = defaultMusicalSnapshot();
+    juce::String name;
+
+    if (index < factorySize)
+    {
+        const auto& preset = torva::presets::factory()[static_cast<size_t> (index)];
+
+        for (const auto& [id, value] : preset.values)
+            snapshot.setProperty (juce::Identifier (id), static_cast<double> (value), nullptr);
+
+        name = preset.name;
+    }
+    else
+    {
+        const auto file = userPresets[index - factorySize];
+
+        // The one bounded reader: size limit, no document types or entities.
+        const auto xml = torva::presets::readPresetXml (file);
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetType.toString()))
+            return;
+
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+        {
+            const juce::Identifier id { xml->getAttributeName (i) };
+
+            if (! snapshot.hasProperty (id))
+                continue;
+
+            // A number that is not finite would pass every range clamp and
+            // reach the audio; the default stays in its place.
+            const auto value = static_cast<float> (xml->getAttributeValue (i).getDoubleValue());
+
+            if (std::isfinite (value))
+                snapshot.setProperty (id, static_cast<double> (value), nullptr);
+        }
+
+        name = file.getFileNameWithoutExtension();
+    }
+
+    applySnapshot (snapshot);
+
+    currentPreset = index;
+    presetName.set (name);
+    presetChanged.sendChangeMessage();
+
+    pushRecent ((index < factorySize ? "F:" : "U:") + name);
+}
+
+void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
+{
+    const auto onMessageThread = isOnMessageThread();
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+
+    const auto previousBatch = applyingBatch;
+    applyingBatch = true;
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto* stored = snapshot.getPropertyPointer (ranged->paramID);
+
+        if (stored == nullptr)
+            continue;
+
+        const auto plain = torva::snapshotPlainValue (*ranged, *stored);
+
+        if (! plain.has_value())
+            continue;
+
+        const auto target = ranged->convertTo0to1 (*plain);
+
+        if (! nearEqual (ranged->getValue(), target))
+            performCompleteGesture (*ranged, target);
+    }
+
+    // The snapshot brings its own unit-2 values and dual-unit choice: the
+    // timer must neither take the dual unit for a fresh switch by the user
+    // nor copy unit 1 over the loaded unit-2 values.
+    unit2Seeded.store (raw.unitLink->load() <= 0.5f);
+    lastDualUnit = juce::roundToInt (raw.dualUnit->load());
+
+    applyingBatch = false;
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+
+    applyingBatch = previousBatch;
+}

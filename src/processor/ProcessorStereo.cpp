@@ -1,0 +1,225 @@
+// Stereo split and side mirroring: a single lane can only be edited while the
+// lanes are split, and returning to "Both" merges them again.
+
+#include "processor/PluginProcessor.h"
+
+#include <array>
+
+namespace
+{
+constexpr int editBoth = 1;
+constexpr int editRightSide = 2;
+constexpr int modeLink = 0;
+constexpr int modeDualMono = 1;
+
+struct MirroredPair
+{
+    const char* main;
+    const char* side;
+};
+
+// The order in which both operations visit the pairs.
+constexpr std::array<MirroredPair, 17> mirroredPairs { {
+    { "input", "sideInput" },
+    { "output", "sideOutput" },
+    { "attack", "sideAttack" },
+    { "release", "sideRelease" },
+    { "ratio1", "sideRatio1" },
+    { "ratio2", "sideRatio2" },
+    { "ratio3", "sideRatio3" },
+    { "ratio4", "sideRatio4" },
+    { "mix", "sideMix" },
+    { "input2", "side2Input" },
+    { "output2", "side2Output" },
+    { "attack2", "side2Attack" },
+    { "release2", "side2Release" },
+    { "unit2Ratio1", "side2Ratio1" },
+    { "unit2Ratio2", "side2Ratio2" },
+    { "unit2Ratio3", "side2Ratio3" },
+    { "unit2Ratio4", "side2Ratio4" },
+} };
+
+bool isOnMessageThread()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+
+juce::RangedAudioParameter& parameterById (TorvaProcessor& processor, const char* id)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    jassert (parameter != nullptr); // every id here exists in the layout
+    return *parameter;
+}
+
+int choiceOf (TorvaProcessor& processor, const char* id)
+{
+    auto& parameter = parameterById (processor, id);
+    return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
+}
+
+bool switchOn (TorvaProcessor& processor, const char* id)
+{
+    auto& parameter = parameterById (processor, id);
+    return parameter.convertFrom0to1 (parameter.getValue()) > 0.5f;
+}
+
+void setPlain (TorvaProcessor& processor, const char* id, float plainValue)
+{
+    auto& parameter = parameterById (processor, id);
+    const auto target = parameter.convertTo0to1 (plainValue);
+
+    if (! TorvaProcessor::nearEqual (parameter.getValue(), target))
+        TorvaProcessor::performCompleteGesture (parameter, target);
+}
+
+void copyParameter (TorvaProcessor& processor, const char* from, const char* to)
+{
+    auto& source = parameterById (processor, from);
+    setPlain (processor, to, source.convertFrom0to1 (source.getValue()));
+}
+
+/** Rides in the undo step of an automatic split. Undoing that step would
+    otherwise be pointless: the next timer tick would find a single lane
+    edited with the split off and split the lanes again. Undoing holds the
+    rule back for that edit lane until the lane selection or the split
+    changes; redoing releases it. */
+class SplitHold final : public juce::UndoableAction
+{
+public:
+    SplitHold (TorvaProcessor& p, int editLane) : processor (p), edit (editLane) {}
+
+    bool perform() override
+    {
+        processor.stereoSplitHeld = false;
+        return true;
+    }
+
+    bool undo() override
+    {
+        processor.stereoSplitHeld = true;
+        processor.stereoSplitHeldEdit = edit;
+        return true;
+    }
+
+private:
+    TorvaProcessor& processor;
+    const int edit;
+};
+
+/** The rule's condition: a single lane is edited while the lanes are not
+    split, and an undo has not held the rule back for this lane. */
+bool splitIsDue (TorvaProcessor& processor)
+{
+    const auto edit = choiceOf (processor, "stereoEdit");
+
+    if (edit == editBoth || switchOn (processor, "stereoSplit"))
+    {
+        processor.stereoSplitHeld = false;
+        return false;
+    }
+
+    if (processor.stereoSplitHeld && edit == processor.stereoSplitHeldEdit)
+        return false;
+
+    processor.stereoSplitHeld = false;
+    return true;
+}
+
+/** Splits the lanes with every side twin starting as a copy of its main
+    parameter; the caller has set applyingBatch, so the changes land in the
+    open undo transaction, together with the hold marker. */
+void splitLanes (TorvaProcessor& processor)
+{
+    if (choiceOf (processor, "stereoMode") == modeLink)
+        setPlain (processor, "stereoMode", static_cast<float> (modeDualMono));
+
+    for (const auto& pair : mirroredPairs)
+        copyParameter (processor, pair.main, pair.side);
+
+    setPlain (processor, "stereoSplit", 1.0f);
+
+    // The marker must follow the parameter changes into the same
+    // transaction, so they are written into the state tree first.
+    processor.apvts.copyState();
+    processor.undoManager.perform (new SplitHold (processor, choiceOf (processor, "stereoEdit")));
+}
+} // namespace
+
+void TorvaProcessor::updateStereoSplit()
+{
+    if (! splitIsDue (*this))
+        return;
+
+    const auto onMessageThread = isOnMessageThread();
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+
+    const auto previousBatch = applyingBatch;
+    applyingBatch = true;
+    splitLanes (*this);
+    applyingBatch = false;
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+
+    applyingBatch = previousBatch;
+}
+
+void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
+{
+    const auto& parameters = getParameters();
+
+    if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
+        return;
+
+    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+
+    if (ranged == nullptr || ranged->paramID != "stereoEdit" || ! splitIsDue (*this))
+        return;
+
+    // No transaction of its own: the gesture end that called this closes the
+    // transaction that holds the lane selection and the split together.
+    const auto previousBatch = applyingBatch;
+    applyingBatch = true;
+    splitLanes (*this);
+    applyingBatch = previousBatch;
+}
+
+void TorvaProcessor::equaliseStereoSides (int previousEdit)
+{
+    const auto onMessageThread = isOnMessageThread();
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+
+    const auto previousBatch = applyingBatch;
+    applyingBatch = true;
+
+    if (previousEdit == editRightSide)
+        for (const auto& pair : mirroredPairs)
+            copyParameter (*this, pair.side, pair.main);
+
+    setPlain (*this, "stereoSplit", 0.0f);
+
+    if (choiceOf (*this, "stereoMode") == modeDualMono)
+        setPlain (*this, "stereoMode", static_cast<float> (modeLink));
+
+    applyingBatch = previousBatch;
+
+    if (onMessageThread)
+    {
+        apvts.copyState();
+        undoManager.beginNewTransaction();
+    }
+}

@@ -1,0 +1,209 @@
+// The 33 ms message-thread timer: turns what the audio thread and the engine
+// leave in atomics into parameter changes, notifications, the host latency
+// and log lines, and keeps the unit-2 and stereo-side invariants.
+
+#include "processor/PluginProcessor.h"
+
+#include "dsp/Calibration.h"
+#include "model/Log.h"
+
+namespace
+{
+constexpr int dualOff = 0;
+constexpr int dualSerial = 1;
+constexpr int dualParallel = 2;
+
+constexpr float learnFloorDbfs = -80.0f;
+constexpr float levelMatchFloorDbfs = -60.0f;
+constexpr float maxSlotTrimDb = 12.0f;
+
+juce::RangedAudioParameter& parameterById (TorvaProcessor& processor, const char* id)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    jassert (parameter != nullptr); // every id here exists in the layout
+    return *parameter;
+}
+
+float plainOf (TorvaProcessor& processor, const char* id)
+{
+    auto& parameter = parameterById (processor, id);
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+float plainOf (const std::atomic<float>* raw)
+{
+    return raw->load();
+}
+} // namespace
+
+void TorvaProcessor::setParameterPlain (const juce::String& parameterId, float plainValue)
+{
+    auto* parameter = apvts.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto target = parameter->convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
+
+    if (! nearEqual (parameter->getValue(), target))
+        performCompleteGesture (*parameter, target);
+}
+
+void TorvaProcessor::syncUnit2FromUnit1()
+{
+    // In series the second unit hears the first unit's output, which already
+    // carries the output gain: its input is lowered by the same amount so
+    // that it starts at the same drive.
+    const auto s = juce::roundToInt (plainOf (*this, "dualUnit")) == dualSerial ? 1.0f : 0.0f;
+
+    setParameterPlain ("input2", plainOf (raw.input) - s * plainOf (raw.output));
+    setParameterPlain ("output2", plainOf (raw.output));
+    setParameterPlain ("attack2", plainOf (raw.attack));
+    setParameterPlain ("scHpf2", plainOf (*this, "scHpf"));
+    setParameterPlain ("release2", plainOf (raw.release));
+    setParameterPlain ("unit2Ratio1", plainOf (raw.ratio1));
+    setParameterPlain ("unit2Ratio2", plainOf (raw.ratio2));
+    setParameterPlain ("unit2Ratio3", plainOf (raw.ratio3));
+    setParameterPlain ("unit2Ratio4", plainOf (raw.ratio4));
+    setParameterPlain ("side2Input", plainOf (raw.sideInput) - s * plainOf (raw.sideOutput));
+    setParameterPlain ("side2Output", plainOf (raw.sideOutput));
+    setParameterPlain ("side2Attack", plainOf (raw.sideAttack));
+    setParameterPlain ("side2Release", plainOf (raw.sideRelease));
+    setParameterPlain ("side2Ratio1", plainOf (raw.sideRatio1));
+    setParameterPlain ("side2Ratio2", plainOf (raw.sideRatio2));
+    setParameterPlain ("side2Ratio3", plainOf (raw.sideRatio3));
+    setParameterPlain ("side2Ratio4", plainOf (raw.sideRatio4));
+}
+
+void TorvaProcessor::timerCallback()
+{
+    // 1. Captured controller values, as one batch without undo steps. The
+    // mark is taken before the value, which the audio thread wrote first.
+    {
+        const auto previousBatch = applyingBatch;
+        applyingBatch = true;
+
+        const auto& parameters = getParameters();
+
+        for (size_t cc = 0; cc < ccPending.size(); ++cc)
+        {
+            if (! ccPending[cc].exchange (false))
+                continue;
+
+            const auto index = ccParam[cc].load();
+
+            if (! juce::isPositiveAndBelow (index, parameters.size()))
+                continue;
+
+            const auto value = ccValue[cc].load();
+
+            if (! std::isfinite (value))
+                continue;
+
+            auto* parameter = parameters[index];
+
+            if (parameter != nullptr && ! nearEqual (parameter->getValue(), value))
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (value);
+                parameter->endChangeGesture();
+            }
+        }
+
+        if (midiLearned.exchange (false))
+            midiChanged.sendChangeMessage();
+
+        applyingBatch = previousBatch;
+    }
+
+    // 2. Latency.
+    applyPendingLatency();
+
+    // 3. Dual-unit link.
+    const auto dual = juce::roundToInt (plainOf (*this, "dualUnit"));
+
+    if (lastDualUnit == dualOff && dual != dualOff && plainOf (raw.unitLink) > 0.5f)
+        setParameterPlain ("unitLink", 0.0f);
+
+    lastDualUnit = dual;
+
+    if (plainOf (raw.unitLink) > 0.5f)
+    {
+        unit2Seeded.store (false);
+    }
+    else if (! unit2Seeded.load())
+    {
+        syncUnit2FromUnit1();
+        unit2Seeded.store (true);
+    }
+
+    // 4. Stereo side rule.
+    updateStereoSplit();
+
+    // 5. Input LEARN result.
+    if (engine.inputLearnDone.exchange (false))
+    {
+        const auto measured = engine.inputLearnDbfs.load();
+
+        if (std::isfinite (measured) && measured >= learnFloorDbfs)
+        {
+            const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw.era)));
+            const auto target = plainOf (raw.headroomAuto) > 0.5f
+                                    ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
+                                    : plainOf (raw.headroom);
+
+            // The engine's input gain is 10^((input - 24 + offset) / 20):
+            // this input brings the measured level to the target.
+            const auto input = target + 24.0f - measured
+                             - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
+            setParameterPlain ("input", juce::jlimit (0.0f, 48.0f, input));
+
+            if (plainOf (raw.delta) < 0.5f && plainOf (*this, "scListen") < 0.5f)
+                engine.outputLearnRequest.store (true);
+        }
+    }
+
+    // 6. Output LEARN result.
+    if (engine.outputLearnDone.exchange (false))
+    {
+        const auto correction = engine.outputLearnDb.load();
+
+        if (std::isfinite (correction))
+        {
+            const auto correct = [this, correction] (const char* id)
+            {
+                setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, plainOf (*this, id) + correction));
+            };
+
+            const auto linked = plainOf (raw.unitLink) >= 0.5f;
+
+            if (dual == dualOff || linked)
+            {
+                correct ("output");
+            }
+            else if (dual == dualSerial)
+            {
+                correct ("output2");
+            }
+            else if (dual == dualParallel)
+            {
+                correct ("output");
+                correct ("output2");
+            }
+        }
+    }
+
+    // 7. Slot loudness match.
+    if (slotMatchDueMs > 0.0 && juce::Time::getMillisecondCounterHiRes() >= slotMatchDueMs)
+    {
+        slotMatchDueMs = 0.0;
+        const auto now = engine.outputLevelDbfs.load();
+
+        if (std::isfinite (now) && slotSwitchRefDb >= levelMatchFloorDbfs && now >= levelMatchFloorDbfs)
+        {
+            auto& trim = slotTrimDb[static_cast<size_t> (juce::jlimit (0, 3, activeSlot.load()))];
+            trim.store (juce::jlimit (-maxSlotTrimDb, maxSlotTrimDb, trim.load() + slotSwitchRefDb - now));
+        }
+    }
+}

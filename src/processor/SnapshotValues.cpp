@@ -1,0 +1,82 @@
+#include "processor/SnapshotValues.h"
+
+#include <cmath>
+#include <limits>
+
+namespace torva
+{
+std::optional<double> finiteNumber (const juce::var& stored)
+{
+    const auto value = static_cast<double> (stored);
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<float> snapshotPlainValue (const juce::RangedAudioParameter& parameter, const juce::var& stored)
+{
+    const auto value = finiteNumber (stored);
+
+    if (! value.has_value())
+        return std::nullopt;
+
+    // Limited while still a double: a huge finite number narrowed first
+    // would not fit a float.
+    const auto& range = parameter.getNormalisableRange();
+    return static_cast<float> (juce::jlimit (static_cast<double> (range.start),
+                                             static_cast<double> (range.end),
+                                             *value));
+}
+
+bool storedValueMatches (const juce::RangedAudioParameter& parameter, const juce::var& stored, float normalised)
+{
+    const auto value = finiteNumber (stored);
+
+    if (! value.has_value() || std::abs (*value) > static_cast<double> (std::numeric_limits<float>::max()))
+        return false;
+
+    const auto storedNormalised = parameter.convertTo0to1 (static_cast<float> (*value));
+    return std::abs (storedNormalised - normalised) <= 1.0e-6f;
+}
+
+int clampedInt (const juce::var& stored, int lo, int hi, int fallback)
+{
+    if (stored.isVoid())
+        return fallback;
+
+    const auto value = finiteNumber (stored);
+
+    if (! value.has_value())
+        return fallback;
+
+    return juce::roundToInt (juce::jlimit (static_cast<double> (lo), static_cast<double> (hi), *value));
+}
+
+void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || ! snapshot.hasProperty (ranged->paramID))
+            continue;
+
+        const juce::Identifier id { ranged->paramID };
+        const auto value = finiteNumber (snapshot[id]);
+
+        if (! value.has_value())
+        {
+            snapshot.removeProperty (id, nullptr);
+            continue;
+        }
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto limited = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), *value);
+
+        if (limited != *value)
+            snapshot.setProperty (id, limited, nullptr);
+    }
+}
+} // namespace torva

@@ -1,0 +1,243 @@
+// Stereo split and side mirroring: a single lane is only edited while the
+// lanes are split, "Both" merges them again, and both stay undoable.
+
+#include "StateTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace torva::test;
+
+namespace
+{
+struct Pair
+{
+    const char* main;
+    const char* side;
+    float mainValue;
+    float sideValue;
+};
+
+// Every mirrored pair, with a main and a side value that differ from each
+// other and from the defaults.
+const std::array<Pair, 17> pairs { {
+    { "input", "sideInput", 31.0f, 22.0f },
+    { "output", "sideOutput", 4.0f, -6.0f },
+    { "attack", "sideAttack", 400.0f, 120.0f },
+    { "release", "sideRelease", 700.0f, 90.0f },
+    { "ratio1", "sideRatio1", 0.0f, 1.0f },
+    { "ratio2", "sideRatio2", 1.0f, 0.0f },
+    { "ratio3", "sideRatio3", 1.0f, 0.0f },
+    { "ratio4", "sideRatio4", 0.0f, 1.0f },
+    { "mix", "sideMix", 60.0f, 35.0f },
+    { "input2", "side2Input", 18.0f, 26.0f },
+    { "output2", "side2Output", -3.0f, 7.0f },
+    { "attack2", "side2Attack", 90.0f, 600.0f },
+    { "release2", "side2Release", 200.0f, 900.0f },
+    { "unit2Ratio1", "side2Ratio1", 0.0f, 1.0f },
+    { "unit2Ratio2", "side2Ratio2", 1.0f, 0.0f },
+    { "unit2Ratio3", "side2Ratio3", 0.0f, 1.0f },
+    { "unit2Ratio4", "side2Ratio4", 1.0f, 0.0f },
+} };
+
+constexpr float modeLink = 0.0f, dualMono = 1.0f, midSide = 2.0f;
+constexpr float leftMid = 0.0f, both = 1.0f, rightSide = 2.0f;
+
+void setLanes (TorvaProcessor& p)
+{
+    for (const auto& pair : pairs)
+    {
+        hostSet (p, pair.main, pair.mainValue);
+        hostSet (p, pair.side, pair.sideValue);
+    }
+}
+
+enum class Copied { none, mainToSide, sideToMain };
+
+void expectLanes (TorvaProcessor& p, Copied copied, const std::string& context)
+{
+    for (const auto& pair : pairs)
+    {
+        const auto mainExpected = copied == Copied::sideToMain ? pair.sideValue : pair.mainValue;
+        const auto sideExpected = copied == Copied::mainToSide ? pair.mainValue : pair.sideValue;
+        EXPECT_NEAR (plainOf (p, pair.main), mainExpected, 1.0e-3f) << pair.main << ", " << context;
+        EXPECT_NEAR (plainOf (p, pair.side), sideExpected, 1.0e-3f) << pair.side << ", " << context;
+    }
+}
+
+/** The state after setLanes with the given mode, split and edit lane, with
+    an empty undo history. */
+void prepareLanes (TorvaProcessor& p, float mode, float split, float edit)
+{
+    setLanes (p);
+    hostSet (p, "stereoMode", mode);
+    hostSet (p, "stereoSplit", split);
+    hostSet (p, "stereoEdit", edit);
+    p.apvts.copyState();
+    p.undoManager.clearUndoHistory();
+}
+} // namespace
+
+TEST (StereoSplit, theTimerKeepsASingleEditedLaneSplitAsTheRuleTableSays)
+{
+    struct Case
+    {
+        float mode, split, edit;
+        float expectedMode, expectedSplit;
+        Copied copied;
+    };
+
+    const Case cases[] {
+        { modeLink, 0.0f, leftMid, dualMono, 1.0f, Copied::mainToSide },
+        { modeLink, 0.0f, rightSide, dualMono, 1.0f, Copied::mainToSide },
+        { dualMono, 0.0f, leftMid, dualMono, 1.0f, Copied::mainToSide },
+        { midSide, 0.0f, rightSide, midSide, 1.0f, Copied::mainToSide },
+        { modeLink, 1.0f, rightSide, modeLink, 1.0f, Copied::none },
+        { midSide, 1.0f, leftMid, midSide, 1.0f, Copied::none },
+        { modeLink, 0.0f, both, modeLink, 0.0f, Copied::none },
+        { dualMono, 0.0f, both, dualMono, 0.0f, Copied::none },
+    };
+
+    for (const auto& c : cases)
+    {
+        TorvaProcessor p;
+        prepareLanes (p, c.mode, c.split, c.edit);
+
+        p.timerCallback();
+
+        const auto context = "mode " + std::to_string (c.mode) + ", split " + std::to_string (c.split)
+                           + ", edit " + std::to_string (c.edit);
+        EXPECT_EQ (plainOf (p, "stereoMode"), c.expectedMode) << context;
+        EXPECT_EQ (plainOf (p, "stereoSplit"), c.expectedSplit) << context;
+        EXPECT_EQ (plainOf (p, "stereoEdit"), c.edit) << context;
+        expectLanes (p, c.copied, context);
+    }
+}
+
+TEST (StereoSplit, returningToBothMergesTheLanesAsTheRuleTableSays)
+{
+    struct Case
+    {
+        float mode;
+        int previousEdit;
+        float expectedMode;
+        Copied copied;
+    };
+
+    const Case cases[] {
+        { dualMono, 2, modeLink, Copied::sideToMain },
+        { midSide, 2, midSide, Copied::sideToMain },
+        { dualMono, 0, modeLink, Copied::none },
+        { midSide, 0, midSide, Copied::none },
+    };
+
+    for (const auto& c : cases)
+    {
+        TorvaProcessor p;
+        prepareLanes (p, c.mode, 1.0f, both);
+
+        p.equaliseStereoSides (c.previousEdit);
+
+        const auto context = "mode " + std::to_string (c.mode) + ", from edit " + std::to_string (c.previousEdit);
+        EXPECT_EQ (plainOf (p, "stereoMode"), c.expectedMode) << context;
+        EXPECT_EQ (plainOf (p, "stereoSplit"), 0.0f) << context;
+        expectLanes (p, c.copied, context);
+    }
+}
+
+TEST (StereoSplit, equalisingTheSidesIsOneUndoStep)
+{
+    TorvaProcessor p;
+    prepareLanes (p, dualMono, 1.0f, both);
+    const auto before = allValues (p);
+
+    p.equaliseStereoSides (2);
+    ASSERT_NE (allValues (p), before);
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_FALSE (p.undoManager.canUndo());
+    EXPECT_EQ (allValues (p), before);
+}
+
+TEST (StereoSplit, undoingAStereoEditChangeReallyGoesBack)
+{
+    // From the editor (a gesture on the lane selector) and from a host
+    // (no gesture): either way one undo step restores the lanes, and the
+    // timer does not split them again behind the user's back.
+    for (const bool fromGesture : { true, false })
+    {
+        TorvaProcessor p;
+        prepareLanes (p, modeLink, 0.0f, both);
+        const auto before = allValues (p);
+
+        if (fromGesture)
+            gestureSet (p, "stereoEdit", rightSide);
+        else
+        {
+            // The host's own change is flushed first: it is not ours to undo.
+            hostSet (p, "stereoEdit", rightSide);
+            p.apvts.copyState();
+            p.undoManager.clearUndoHistory();
+        }
+
+        p.timerCallback();
+        ASSERT_EQ (plainOf (p, "stereoSplit"), 1.0f) << fromGesture;
+        expectLanes (p, Copied::mainToSide, "after the split");
+
+        ASSERT_TRUE (p.undoManager.undo()) << fromGesture;
+        EXPECT_FALSE (p.undoManager.canUndo()) << "one step holds the whole change, gesture " << fromGesture;
+
+        p.timerCallback();
+        p.timerCallback();
+
+        auto expected = before;
+        if (! fromGesture)
+            expected[static_cast<size_t> (positionOf (p, "stereoEdit"))] = param (p, "stereoEdit").convertTo0to1 (rightSide);
+
+        EXPECT_EQ (allValues (p), expected) << "gesture " << fromGesture;
+
+        // Redoing brings the split back, and a new lane choice obeys the
+        // rule again.
+        ASSERT_TRUE (p.undoManager.redo());
+        EXPECT_EQ (plainOf (p, "stereoSplit"), 1.0f);
+
+        ASSERT_TRUE (p.undoManager.undo());
+        hostSet (p, "stereoEdit", leftMid);
+        p.timerCallback();
+        EXPECT_EQ (plainOf (p, "stereoSplit"), 1.0f) << "gesture " << fromGesture;
+    }
+}
+
+TEST (StereoSplit, theHostTurningTheSplitOffWhileOneLaneIsEditedIsUndoneWithinOneTick)
+{
+    TorvaProcessor p;
+    prepareLanes (p, dualMono, 1.0f, leftMid);
+
+    hostSet (p, "stereoSplit", 0.0f);
+    p.timerCallback();
+
+    EXPECT_EQ (plainOf (p, "stereoSplit"), 1.0f);
+    expectLanes (p, Copied::mainToSide, "after the host's change");
+}
+
+TEST (StereoSplit, twinsThatAlreadyMatchProduceNoChange)
+{
+    TorvaProcessor p;
+    prepareLanes (p, modeLink, 0.0f, leftMid);
+    for (const auto& pair : pairs)
+        hostSet (p, pair.side, pair.mainValue);
+
+    struct Listener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.add (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        juce::Array<int> changed;
+    } listener;
+
+    p.addListener (&listener);
+    p.timerCallback();
+    p.removeListener (&listener);
+
+    EXPECT_EQ (listener.changed, juce::Array<int> ({ positionOf (p, "stereoMode"), positionOf (p, "stereoSplit") }));
+}
