@@ -38,6 +38,12 @@ target_link_libraries(torva_juce PRIVATE
     juce::juce_recommended_config_flags)
 target_compile_definitions(torva_juce PUBLIC ${TORVA_JUCE_CONFIG})
 target_compile_options(torva_juce PRIVATE -ffp-contract=off -w)
+
+# ThreadSanitizer sees a race only where both sides are instrumented: the
+# framework's threads, locks and atomics must be compiled with it too.
+if(TORVA_SANITIZE MATCHES "thread")
+    target_link_libraries(torva_juce PRIVATE torva_sanitize)
+endif()
 target_include_directories(torva_juce SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_JUCE_MODULE_PATH>)
 set_target_properties(torva_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
