@@ -56,36 +56,16 @@ bool nestingWithin (const juce::String& text, int maxDepth)
     return true;
 }
 
-// Leading blanks, an optional sign and digits; anything else ends the number.
-// Saturates instead of overflowing: a piece of twenty nines is still "large".
-juce::int64 leadingNumber (const juce::String& piece)
+// Leading blanks, an optional sign and digits; anything else ends the number
+// and no digits read as 0. A number beyond the 64-bit range saturates and is
+// flagged rather than overflowing.
+struct LeadingInteger
 {
-    auto p = piece.getCharPointer();
-
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '+' || *p == '-')
-        negative = p.getAndAdvance() == '-';
-
-    constexpr auto limit = std::numeric_limits<juce::int64>::max();
     juce::int64 value = 0;
+    bool outOfRange = false;
+};
 
-    for (; *p >= '0' && *p <= '9'; ++p)
-    {
-        const auto digit = (juce::int64) (*p - '0');
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-
-    return negative ? -value : value;
-}
-
-// A decimal stamp; text that does not start with a number, or a number out of
-// the 64-bit range, reads as 0 (so the check is due rather than blocked for
-// ever by a corrupt value).
-juce::int64 readStamp (const juce::String& text)
+LeadingInteger leadingInteger (const juce::String& text)
 {
     auto p = text.getCharPointer();
 
@@ -98,19 +78,41 @@ juce::int64 readStamp (const juce::String& text)
         negative = p.getAndAdvance() == '-';
 
     constexpr auto limit = std::numeric_limits<juce::int64>::max();
-    juce::int64 value = 0;
+    LeadingInteger result;
 
     for (; *p >= '0' && *p <= '9'; ++p)
     {
         const auto digit = (juce::int64) (*p - '0');
 
-        if (value > (limit - digit) / 10)
-            return 0;
-
-        value = value * 10 + digit;
+        if (result.value > (limit - digit) / 10)
+        {
+            result.value = limit;
+            result.outOfRange = true;
+        }
+        else
+        {
+            result.value = result.value * 10 + digit;
+        }
     }
 
-    return negative ? -value : value;
+    if (negative)
+        result.value = -result.value;
+
+    return result;
+}
+
+// A version piece of twenty nines is still "large".
+juce::int64 versionNumber (const juce::String& piece)
+{
+    return leadingInteger (piece).value;
+}
+
+// A stamp out of range reads as 0, so a corrupt value makes the check due
+// rather than blocking it for ever.
+juce::int64 readStamp (const juce::String& text)
+{
+    const auto stamp = leadingInteger (text);
+    return stamp.outOfRange ? 0 : stamp.value;
 }
 
 juce::StringArray splitAtDots (const juce::String& text)
@@ -206,8 +208,8 @@ bool isNewerVersion (const juce::String& latest, const juce::String& current)
 
     for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
     {
-        const auto x = i < a.size() ? leadingNumber (a[i]) : 0;
-        const auto y = i < b.size() ? leadingNumber (b[i]) : 0;
+        const auto x = i < a.size() ? versionNumber (a[i]) : 0;
+        const auto y = i < b.size() ? versionNumber (b[i]) : 0;
 
         if (x != y)
             return x > y;

@@ -203,6 +203,17 @@ TEST_F (UpdateCheck, anAutomaticCheckWithinTheThrottleTouchesNeitherNetworkNorSe
     EXPECT_EQ (server.lastUrl, configuredUrl);
     EXPECT_EQ (server.lastBody, "");
     EXPECT_EQ (server.lastTimeout, 5000);
+
+    // A failed attempt still counts: the stamp went in before the fetch.
+    server.reply = "";
+    setSetting ("lastUpdateCheck", "0");
+    EXPECT_TRUE (UpdateChecker::instance().runCheck (false));
+    EXPECT_EQ (UpdateChecker::instance().status.load(), torva::online::failed);
+    EXPECT_EQ (server.calls.load(), 2);
+    EXPECT_EQ (server.stampAtFetch, setting ("lastUpdateCheck"));
+    EXPECT_NE (server.stampAtFetch, "0");
+    UpdateChecker::instance().runCheck (false);
+    EXPECT_EQ (server.calls.load(), 2);
 }
 
 TEST_F (UpdateCheck, eachOutcomeSetsTheStatusAndOnlyAVerifiedManifestChangesTheResult)
