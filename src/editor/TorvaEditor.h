@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class TorvaProcessor;
+
+/** The plug-in editor: a thin frame around one TorvaEditor::Content, which is
+    laid out 900 logical pixels wide and scaled uniformly by the processor's
+    uiScale. The frame owns the look-and-feel that colours the tooltips, the
+    optional tooltip window and the resize corner; it fits the window to the
+    display, handles the undo, redo and copy-slot keys and counts the live
+    editors of the process.
+
+    Made only by TorvaProcessor::createEditor; the host (or the standalone
+    window) owns and deletes it. Message thread only. */
+class TorvaEditor : public juce::AudioProcessorEditor
+{
+public:
+    class Content;
+
+    explicit TorvaEditor (TorvaProcessor& processorToEdit);
+
+    /** Releases the look-and-feel and the content; the last editor of the
+        process also arms the image-cache keeper and stops a running update
+        job, waiting up to 6 s for its thread (blocks the message thread). */
+    ~TorvaEditor() override;
+
+    void parentHierarchyChanged() override {}
+    void paint (juce::Graphics&) override;
+
+    /** Ctrl+Z undo, Shift+Ctrl+Z and Ctrl+Y redo, Shift+Ctrl+C copies unit
+        slot A into B; anything else is not consumed. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** A host or corner resize: a new width means a new UI scale, which is
+        stored in the processor; the height follows the fixed aspect ratio. */
+    void resized() override;
+
+    /** Sets the editor's size, its size limits (0.75 to 2 times the base size,
+        fixed aspect ratio) and the content's scale from uiScale and the
+        content's height, capped to fit the display. */
+    void updateSize();
+
+    /** Schedules the first-run quick guide 500 ms from now, unless the user
+        has seen it or a guide is already pending or shown in this process.
+        The delayed call holds only a safe pointer: when this editor is gone
+        or not showing by then, nothing is shown and the next editor may try
+        again. */
+    void maybeShowFirstRunGuide();
+
+    /** Number of live editors in this process. Any thread. */
+    static int openEditorCount() noexcept;
+
+    /** True while the image-cache keeper's countdown runs (armed when the
+        last editor closed, disarmed when it fires). Message thread. */
+    static bool cacheKeeperRunning();
+
+    TorvaProcessor& processor;
+
+private:
+    /** The delayed part of maybeShowFirstRunGuide. */
+    static void showFirstRunGuideIfStillShowing (juce::Component::SafePointer<TorvaEditor> editor);
+
+    bool sizing = false;
+    juce::LookAndFeel_V4 lookAndFeel;
+
+public:
+    std::unique_ptr<Content> content;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaEditor)
+};
