@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The standalone application as a user meets it, under a virtual display:
+#  1. it starts with no audio device, shows its window, stays up five seconds
+#     and quits cleanly (exit code 0) when asked as a desktop asks (SIGTERM);
+#  2. a state with a changed parameter, seeded in its own settings file, is
+#     still there after a start and a quit;
+#  3. with a JACK server (dummy driver) and its input unmuted, audio played
+#     into it comes out processed.
+# Every run has its own temporary HOME with "checkForUpdates" off, so nothing
+# touches the real user folders or the network.
+set -euo pipefail
+
+root="${1:?repository root}"
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+
+app="$(find "$root/build/release/" -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x 2>/dev/null | head -n 1)"
+if [ -z "$app" ]; then
+    echo "standalone application not built" >&2
+    exit 1
+fi
+
+work="$(mktemp -d -t torva-standalone.XXXXXX)"
+jack_pid=""
+cleanup() {
+    if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null || true; wait "$jack_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+unset XDG_DOCUMENTS_DIR || true
+tool="$root/scripts/test.d/standalone_tool.py"
+app_settings="$HOME/.config/TORVA-52.settings"
+
+mkdir -p "$HOME/.config/Orlu DSP/TORVA-52"
+cat > "$HOME/.config/Orlu DSP/TORVA-52/settings.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="checkForUpdates" val="0"/>
+</PROPERTIES>
+XML
+
+# Starts the application under a virtual display, checks that its window is
+# shown, keeps it up for the given seconds, then sends SIGTERM and expects a
+# clean exit with code 0 within 20 s. Extra commands in $during run (in the
+# display's environment) while it is up.
+run_app() {
+    local seconds="$1" during="${2:-true}"
+    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+        set -u
+        app="$1"; seconds="$2"; during="$3"
+        "$app" > "$HOME/app.log" 2>&1 &
+        pid=$!
+        shown=0
+        for _ in $(seq 1 100); do
+            if xwininfo -root -tree 2>/dev/null | grep -q "\"TORVA-52\""; then shown=1; break; fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ "$shown" != 1 ]; then echo "no TORVA-52 window appeared" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; fi
+        eval "$during" || { echo "check while running failed" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
+        sleep "$seconds"
+        if ! kill -0 "$pid" 2>/dev/null; then echo "the application ended by itself" >&2; wait "$pid"; exit 1; fi
+        kill -TERM "$pid"
+        for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$pid" 2>/dev/null; then echo "no exit 20 s after SIGTERM" >&2; kill -KILL "$pid"; exit 1; fi
+        wait "$pid"; code=$?
+        if [ "$code" != 0 ]; then echo "exit code $code after SIGTERM" >&2; exit 1; fi
+    ' run_app "$app" "$seconds" "$during" || { cat "$HOME/app.log" >&2 || true; return 1; }
+}
+
+echo "standalone: start without an audio device, stay up 5 s, quit on SIGTERM"
+run_app 5
+"$py" "$tool" check-state "$app_settings" --type TORVA
+
+echo "standalone: a seeded state survives a start and a quit"
+"$py" "$tool" seed-parameter "$app_settings" input 31.5
+run_app 2
+"$py" "$tool" check-parameter "$app_settings" input 31.5
+
+echo "standalone: audio through a JACK server comes out processed"
+export JACK_DEFAULT_SERVER="torva-standalone-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 1 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
+
+"$py" "$tool" seed-jack "$app_settings"
+"$py" "$tool" make-signal "$work/in.wav"
+export JACK_PLAY_CONNECT_TO="TORVA-52:in_%d"
+run_app 1 "
+    for _ in \$(seq 1 50); do jack_lsp | grep -q '^TORVA-52:out' && break; sleep 0.1; done
+    jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
+    jack-record -p 'TORVA-52:out_%d' -n 2 '$work/out.wav' > '$work/record.log' 2>&1 &
+    rec=\$!
+    sleep 0.5
+    jack-play -c 3 '$work/in.wav' > '$work/play.log' 2>&1
+    sleep 0.5
+    kill -INT \$rec; wait \$rec || true
+"
+"$py" "$tool" check-processed "$work/in.wav" "$work/out.wav"
+echo "standalone: all checks passed"
