@@ -43,14 +43,16 @@ cat > "$HOME/.config/Orlu DSP/TORVA-52/settings.xml" <<'XML'
 XML
 
 # Starts the application under a virtual display, checks that its window is
-# shown, keeps it up for the given seconds, then sends SIGTERM and expects a
+# shown, keeps it up for the given seconds, then asks it to quit as a desktop
+# does ("term": SIGTERM, "close": its window's close request) and expects a
 # clean exit with code 0 within 20 s. Extra commands in $during run (in the
 # display's environment) while it is up.
 run_app() {
-    local seconds="$1" during="${2:-true}"
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    local seconds="$1" how="$2" during="${3:-true}"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
         set -u
-        app="$1"; seconds="$2"; during="$3"
+        app="$1"; seconds="$2"; how="$3"; during="$4"; py="$5"; tool="$6"
+        "$py" "$tool" make-wm-atoms || exit 1
         "$app" > "$HOME/app.log" 2>&1 &
         pid=$!
         shown=0
@@ -63,21 +65,26 @@ run_app() {
         eval "$during" || { echo "check while running failed" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
         sleep "$seconds"
         if ! kill -0 "$pid" 2>/dev/null; then echo "the application ended by itself" >&2; wait "$pid"; exit 1; fi
-        kill -TERM "$pid"
+        if [ "$how" = close ]; then
+            "$py" "$tool" close-windows $(xwininfo -root -tree | awk '\''$2 == "\"TORVA-52\":" { print $1 }'\'') \
+                || { kill -KILL "$pid"; exit 1; }
+        else
+            kill -TERM "$pid"
+        fi
         for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        if kill -0 "$pid" 2>/dev/null; then echo "no exit 20 s after SIGTERM" >&2; kill -KILL "$pid"; exit 1; fi
+        if kill -0 "$pid" 2>/dev/null; then echo "no exit 20 s after the quit request ($how)" >&2; kill -KILL "$pid"; exit 1; fi
         wait "$pid"; code=$?
-        if [ "$code" != 0 ]; then echo "exit code $code after SIGTERM" >&2; exit 1; fi
-    ' run_app "$app" "$seconds" "$during" || { cat "$HOME/app.log" >&2 || true; return 1; }
+        if [ "$code" != 0 ]; then echo "exit code $code after the quit request ($how)" >&2; exit 1; fi
+    ' run_app "$app" "$seconds" "$how" "$during" "$py" "$tool" || { cat "$HOME/app.log" >&2 || true; return 1; }
 }
 
 echo "standalone: start without an audio device, stay up 5 s, quit on SIGTERM"
-run_app 5
+run_app 5 term
 "$py" "$tool" check-state "$app_settings" --type TORVA
 
-echo "standalone: a seeded state survives a start and a quit"
+echo "standalone: a seeded state survives a start and a quit by closing the window"
 "$py" "$tool" seed-parameter "$app_settings" input 31.5
-run_app 2
+run_app 2 close
 "$py" "$tool" check-parameter "$app_settings" input 31.5
 
 echo "standalone: audio through a JACK server comes out processed"
@@ -90,7 +97,7 @@ jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not st
 "$py" "$tool" seed-jack "$app_settings"
 "$py" "$tool" make-signal "$work/in.wav"
 export JACK_PLAY_CONNECT_TO="TORVA-52:in_%d"
-run_app 1 "
+run_app 1 term "
     for _ in \$(seq 1 50); do jack_lsp | grep -q '^TORVA-52:out' && break; sleep 0.1; done
     jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
     jack-record -p 'TORVA-52:out_%d' -n 2 '$work/out.wav' > '$work/record.log' 2>&1 &

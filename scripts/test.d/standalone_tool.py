@@ -218,6 +218,73 @@ def check_processed(_input_path, output_path):
         fail("the level step came out at %.1f dB: not compressed" % step_out)
 
 
+def open_x11():
+    import ctypes
+    import ctypes.util
+
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    return x11, display
+
+
+# The window-manager protocol atoms a desktop session defines before any
+# application starts. A bare X server has none, and an application only
+# looks up existing ones, so they are made first (the server must keep them:
+# it runs with -noreset).
+WM_ATOMS = [b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"_NET_WM_PING"]
+
+
+def make_wm_atoms():
+    x11, display = open_x11()
+    for name in WM_ATOMS:
+        x11.XInternAtom(display, name, 0)
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def close_windows(window_ids):
+    """Asks each of these top-level windows (hexadecimal ids, as xwininfo
+    prints them) to close, as a window manager's close button does: a
+    WM_DELETE_WINDOW client message."""
+    import ctypes
+
+    if not window_ids:
+        fail("no window to close")
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11, display = open_x11()
+    protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    for text in window_ids:
+        window = int(text, 16)
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            fail("cannot send the close request to window " + text)
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
 def main(argv):
     commands = {
         "check-state": lambda a: check_state(a[0], a[2] if len(a) > 2 and a[1] == "--type" else "TORVA"),
@@ -226,6 +293,8 @@ def main(argv):
         "seed-jack": lambda a: seed_jack(*a),
         "make-signal": lambda a: make_signal(*a),
         "check-processed": lambda a: check_processed(*a),
+        "close-windows": lambda a: close_windows(a),
+        "make-wm-atoms": lambda a: make_wm_atoms(),
     }
     if len(argv) < 2 or argv[1] not in commands:
         fail("usage: standalone_tool.py {%s} ..." % ",".join(commands))
