@@ -80,8 +80,12 @@ def read_state(path):
     return ET.fromstring(unwrap_xml(decode_block(value.get("val"))))
 
 
-def write_state(path, state):
+def write_state(path, state, drop=()):
     tree = load_settings(path)
+    for name in drop:
+        value = find_value(tree, name)
+        if value is not None:
+            tree.getroot().remove(value)
     text = ET.tostring(state, encoding="unicode")
     find_value(tree, "filterState", create=True).set("val", encode_block(wrap_xml(text)))
     tree.write(path, encoding="UTF-8", xml_declaration=True)
@@ -106,10 +110,14 @@ def seed_parameter(path, pid, value):
     if abs(float(param.get("value")) - float(value)) < 1e-3:
         fail("the seeded value equals the stored one: nothing would be shown")
     param.set("value", value)
-    write_state(path, state)
+    # Without its window position the file shows whether the application
+    # wrote it again when it quit, so an unchanged file cannot pass.
+    write_state(path, state, drop=["windowX"])
 
 
 def check_parameter(path, pid, value):
+    if find_value(load_settings(path), "windowX") is None:
+        fail("the application did not save its settings when it quit")
     stored = float(parameter(read_state(path), pid).get("value"))
     if abs(stored - float(value)) > 1e-4:
         fail("%s is %r after a start and a quit, not %s" % (pid, stored, value))
