@@ -5,6 +5,7 @@
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Realism.h"
 
 #include <atomic>
 
@@ -28,6 +29,7 @@ public:
     ~CacheKeeper() override
     {
         stopTimer();
+        torva::ui::realism::imageCache().clear();
         clearSingletonInstance();
     }
 
@@ -35,8 +37,11 @@ public:
     {
         stopTimer();
 
+        // An editor opened again meanwhile still draws from the cache.
         if (openEditors.load() != 0)
             return;
+
+        torva::ui::realism::imageCache().clear();
     }
 
     JUCE_DECLARE_SINGLETON (CacheKeeper, false)
@@ -106,6 +111,12 @@ bool TorvaEditor::cacheKeeperRunning()
 {
     auto* keeper = CacheKeeper::getInstanceWithoutCreating();
     return keeper != nullptr && keeper->isTimerRunning();
+}
+
+void TorvaEditor::expireCacheKeeper()
+{
+    if (auto* keeper = CacheKeeper::getInstanceWithoutCreating(); keeper != nullptr && keeper->isTimerRunning())
+        keeper->timerCallback();
 }
 
 void TorvaEditor::paint (juce::Graphics& g)

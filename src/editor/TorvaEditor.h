@@ -57,6 +57,10 @@ public:
         last editor closed, disarmed when it fires). Message thread. */
     static bool cacheKeeperRunning();
 
+    /** Ends a running keeper countdown now, as if its minute had passed:
+        the image cache is emptied unless an editor is open. Message thread. */
+    static void expireCacheKeeper();
+
     TorvaProcessor& processor;
 
 private:

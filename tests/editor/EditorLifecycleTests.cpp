@@ -8,6 +8,7 @@
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Realism.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,29 @@ TEST (EditorLifecycle, OpenEditorsCountsLiveEditorsAndOnlyTheLastOneToCloseArmsT
         const auto left = static_cast<int> (closingOrder.size() - n - 1);
         EXPECT_EQ (TorvaEditor::openEditorCount(), left);
         EXPECT_EQ (TorvaEditor::cacheKeeperRunning(), left == 0) << left << " editors left";
+    }
+}
+
+TEST (EditorLifecycle, TheImageCacheIsEmptiedAMinuteAfterTheLastEditorClosedUnlessAnEditorIsOpenAgain)
+{
+    setSetting ("checkForUpdates", false);
+    setSetting ("firstRunGuideDone", true);
+    TorvaProcessor processor;
+    auto& cache = torva::ui::realism::imageCache();
+
+    for (const bool reopened : { true, false })
+    {
+        SCOPED_TRACE (reopened ? "an editor is open again" : "no editor open");
+        cache["grain"] = juce::Image (juce::Image::ARGB, 4, 4, true);
+
+        openEditor (processor).reset();
+        ASSERT_TRUE (TorvaEditor::cacheKeeperRunning());
+
+        const auto again = reopened ? openEditor (processor) : nullptr;
+        TorvaEditor::expireCacheKeeper();
+
+        EXPECT_FALSE (TorvaEditor::cacheKeeperRunning());
+        EXPECT_EQ (cache.count ("grain"), reopened ? 1u : 0u);
     }
 }
 
