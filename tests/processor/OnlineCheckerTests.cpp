@@ -98,8 +98,26 @@ struct FakeServer
 class UpdateCheck : public ::testing::Test
 {
 protected:
+    // Every test starts from a fresh checker state, so the tests also hold
+    // when a whole test binary runs in one process.
     void SetUp() override
     {
+        auto& checker = UpdateChecker::instance();
+        {
+            const std::lock_guard<std::mutex> lock (checker.infoLock);
+            checker.hasUpdate = false;
+            checker.info = {};
+        }
+        checker.status = torva::online::idle;
+        checker.checkedThisSession = false;
+
+        {
+            const torva::settings::ScopedUse settings;
+            settings->removeValue ("lastUpdateCheck");
+            settings->removeValue ("checkForUpdates");
+            settings->saveIfNeeded();
+        }
+
         setSetting ("updateUrl", configuredUrl);
         setSetting ("updatePublicKey", testKeys().publicText);
         server.install();
@@ -107,8 +125,14 @@ protected:
 
     void TearDown() override
     {
+        auto& checker = UpdateChecker::instance();
         torva::online::stopJobs();
-        UpdateChecker::instance().removeChangeListener (&messages);
+        checker.removeChangeListener (&messages);
+
+        // Deliver what the last job posted now, to nobody.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        checker.dispatchPendingMessages();
+        checker.fetch = nullptr;
     }
 
     struct Seen
