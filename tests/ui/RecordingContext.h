@@ -7,7 +7,8 @@
 namespace torva::test
 {
 /** A software renderer that also records what is drawn: every path fill
-    (with its bounds in image coordinates and the colour of the brush), every
+    and rectangle fill (with its bounds in image coordinates and the
+    colour of the brush), every
     glyph (its font and baseline position) and every image mask (a blurred
     drop shadow arrives as one). Drawing still lands in the image, so pixel
     checks and records can be combined. Draw at the identity transform. */
@@ -58,6 +59,18 @@ public:
     {
         fills.push_back ({ path.getBoundsTransformed (t), brush.colour, brush.isGradient() });
         juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, t);
+    }
+
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        fills.push_back ({ r, brush.colour, brush.isGradient() });
+        juce::LowLevelGraphicsSoftwareRenderer::fillRect (r);
+    }
+
+    void fillRect (const juce::Rectangle<int>& r, bool replaceExistingContents) override
+    {
+        fills.push_back ({ r.toFloat(), brush.colour, brush.isGradient() });
+        juce::LowLevelGraphicsSoftwareRenderer::fillRect (r, replaceExistingContents);
     }
 
     void drawGlyph (int glyph, const juce::AffineTransform& t) override

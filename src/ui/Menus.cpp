@@ -1,0 +1,229 @@
+#include "ui/Menus.h"
+
+#include "ui/Realism.h"
+#include "ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace torva::ui
+{
+namespace
+{
+    juce::Colour shade (juce::uint32 value) noexcept
+    {
+        return juce::Colour (value);
+    }
+
+    constexpr float menuTracking = 0.12f;
+    constexpr float labelSize = 11.5f;
+    constexpr float noteSize = 10.0f;
+    constexpr float textInset = 9.0f;
+
+    const juce::Colour dimText = shade (0x66c9c3b0);
+
+    // The sub-menu arrow: the embedded faces have no such glyph, so it is a
+    // small right-pointing triangle on the capitals' mid-height, about as
+    // wide as a narrow letter, ending at the right edge of the box.
+    juce::Path arrowAt (float right, float centreY, float size)
+    {
+        const auto w = 0.36f * size;
+        const auto half = 0.24f * size;
+
+        juce::Path arrow;
+        arrow.addTriangle (right - w, centreY - half, right, centreY, right - w, centreY + half);
+        return arrow;
+    }
+
+    // The right-hand note of a row, engraved like menuText; a trailing arrow
+    // is drawn as a path and the note before it moves left to make room.
+    void drawRightNote (juce::Graphics& g, const juce::String& note, bool arrow, juce::Rectangle<float> box,
+                        juce::Colour colour)
+    {
+        const auto noteFont = font (FontStyle::condensedBold, noteSize, menuTracking);
+        auto textBox = box;
+
+        if (arrow)
+        {
+            const auto arrowWidth = 0.36f * noteSize;
+            const auto centreY = box.getCentreY();
+            const juce::Colour shadow = juce::Colours::black.withAlpha (colour.getFloatAlpha() * 0.55f);
+
+            g.setColour (shadow);
+            g.fillPath (arrowAt (box.getRight(), centreY - 1.0f, noteSize));
+            g.setColour (colour);
+            g.fillPath (arrowAt (box.getRight(), centreY, noteSize));
+
+            const auto gap = note.isEmpty() ? 0.0f : noteFont.getStringWidthFloat (" ");
+            textBox.removeFromRight (arrowWidth + gap);
+        }
+
+        if (note.isNotEmpty())
+            menuText (g, note, textBox, juce::Justification::centredRight, colour, noteSize);
+    }
+} // namespace
+
+void menuText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+               juce::Justification justification, juce::Colour colour, float size)
+{
+    const auto capitals = text.toUpperCase();
+
+    g.setFont (font (FontStyle::condensedBold, size, menuTracking));
+    g.setColour (juce::Colours::black.withAlpha (colour.getFloatAlpha() * 0.55f));
+    g.drawText (capitals, area.translated (0.0f, -1.0f), justification, true);
+    g.setColour (colour);
+    g.drawText (capitals, area, justification, true);
+}
+
+//==============================================================================
+A1MenuLookAndFeel::A1MenuLookAndFeel()
+{
+    setColour (juce::PopupMenu::backgroundColourId, shade (0xe63a4650));
+    setColour (juce::PopupMenu::textColourId, shade (0xffe6e0cc));
+    setColour (juce::PopupMenu::highlightedTextColourId, shade (0xffffe2b4));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, shade (0x0dffffff));
+}
+
+void A1MenuLookAndFeel::paintBody (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    {
+        juce::Path body;
+        body.addRoundedRectangle (area.reduced (1.0f), 6.0f);
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (body);
+
+        realism::linear (g, x, y, x, y + h, { { 0.0, shade (0xd94a5660) }, { 1.0, shade (0xe6333d45) } });
+        g.fillRect (area);
+
+        g.setColour (shade (0x06ffffff));
+
+        for (auto yy = y + 1.0f; yy < y + h; yy += 2.0f)
+            g.fillRect (juce::Rectangle<float> (x, yy, w, 1.0f));
+
+        realism::linear (g, x, y, x + 0.4f * w, y + 0.28f * w,
+                         { { 0.0, shade (0x14ffffff) }, { 0.55, shade (0x05ffffff) }, { 1.0, shade (0x00ffffff) } });
+        g.fillRect (area);
+
+        g.setColour (shade (0x54ffffff));
+        g.fillRect (juce::Rectangle<float> (x + 4.0f, y + 1.0f, w - 8.0f, 1.0f));
+    }
+
+    g.setColour (shade (0xff0a0c0d));
+    g.drawRoundedRectangle (area.reduced (0.5f), 6.5f, 1.0f);
+    g.setColour (shade (0x21ffffff));
+    g.drawRoundedRectangle (area.reduced (1.5f), 5.5f, 1.0f);
+}
+
+void A1MenuLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                            const juce::PopupMenu::Options&)
+{
+    // Replace, not blend: the window is transparent outside the rounded body.
+    g.setColour (juce::Colours::transparentBlack);
+    g.getInternalContext().fillRect ({ 0, 0, width, height }, true);
+    paintBody (g, { 0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height) });
+}
+
+void A1MenuLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                      bool isHighlighted, const juce::PopupMenu::Item& item,
+                                                      const juce::PopupMenu::Options&)
+{
+    const auto row = area.toFloat();
+
+    if (item.isSeparator)
+    {
+        const auto line = std::floor (row.getY() + row.getHeight() / 2.0f);
+        g.setColour (shade (0x87000000));
+        g.fillRect (juce::Rectangle<float> (row.getX() + 6.0f, line, row.getWidth() - 12.0f, 1.0f));
+        g.setColour (shade (0x12ffffff));
+        g.fillRect (juce::Rectangle<float> (row.getX() + 6.0f, line + 1.0f, row.getWidth() - 12.0f, 1.0f));
+        return;
+    }
+
+    juce::Colour textColour;
+
+    if (item.isTicked)
+    {
+        g.setColour (shade (0x38000000));
+        g.fillRect (row);
+        g.setColour (shade (0xffffb25a));
+        g.fillRect (juce::Rectangle<float> (row.getX(), row.getY(), 2.0f, row.getHeight()));
+        textColour = item.isEnabled ? shade (0xffffe2b4) : dimText;
+    }
+    else
+    {
+        if (isHighlighted && item.isEnabled)
+        {
+            g.setColour (shade (0x0dffffff));
+            g.fillRect (row);
+        }
+
+        textColour = item.isEnabled ? shade (0xffe6e0cc) : dimText;
+    }
+
+    const juce::Rectangle<float> box (row.getX() + textInset, row.getY(),
+                                      std::max (row.getWidth() - 2.0f * textInset, 0.0f), row.getHeight());
+    menuText (g, item.text, box, juce::Justification::centredLeft, textColour, labelSize);
+
+    const auto hasArrow = item.subMenu != nullptr;
+    const auto& note = item.shortcutKeyDescription;
+
+    if (note.isNotEmpty() || hasArrow)
+        drawRightNote (g, note, hasArrow, box, shade (note == "ON" && ! hasArrow ? 0xffffd9a0 : 0x8cc9c3b0));
+}
+
+void A1MenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                               const juce::String& sectionName,
+                                                               const juce::PopupMenu::Options&)
+{
+    menuText (g, sectionName, area.toFloat().reduced (textInset, 0.0f), juce::Justification::centredLeft,
+              shade (0xffc9c3b0), 9.0f);
+}
+
+juce::Font A1MenuLookAndFeel::getPopupMenuFont()
+{
+    return font (FontStyle::condensedBold, labelSize, menuTracking);
+}
+
+void A1MenuLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int,
+                                                              int& idealWidth, int& idealHeight,
+                                                              const juce::PopupMenu::Options&)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = 9;
+        return;
+    }
+
+    idealHeight = 21;
+    idealWidth = juce::roundToInt (getPopupMenuFont().getStringWidthFloat (text.toUpperCase())) + 90;
+}
+
+int A1MenuLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
+{
+    return 10;
+}
+
+//==============================================================================
+TipRow::TipRow (const juce::PopupMenu::Item& itemToShow, const juce::String& tip)
+    : juce::PopupMenu::CustomComponent (true), rowItem (itemToShow)
+{
+    rowItem.customComponent = nullptr;
+    setTooltip (tip);
+}
+
+void TipRow::paint (juce::Graphics& g)
+{
+    getLookAndFeel().drawPopupMenuItemWithOptions (g, getLocalBounds(), isItemHighlighted() && rowItem.isEnabled,
+                                                   rowItem, juce::PopupMenu::Options());
+}
+
+void TipRow::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    getLookAndFeel().getIdealPopupMenuItemSizeWithOptions (rowItem.text, false, -1, idealWidth, idealHeight,
+                                                           juce::PopupMenu::Options());
+}
+} // namespace torva::ui
