@@ -3,11 +3,13 @@
 #  1. it starts with no audio device, shows its window, stays up five seconds
 #     and quits cleanly (exit code 0) when asked as a desktop asks (SIGTERM);
 #  2. a state with a changed parameter, seeded in its own settings file, is
-#     still there after a start and a quit;
+#     still there after a start and a quit (by closing its window);
 #  3. with a JACK server (dummy driver) and its input unmuted, audio played
-#     into it comes out processed.
+#     into it comes out processed: the recordings must match the processor
+#     run directly on the same probe (the processor tests' host comparison).
 # Every run has its own temporary HOME with "checkForUpdates" off, so nothing
-# touches the real user folders or the network.
+# touches the real user folders or the network. TORVA_KEEP=1 keeps the
+# temporary folder (recordings, logs) for a look after a failure.
 set -euo pipefail
 
 root="${1:?repository root}"
@@ -24,7 +26,7 @@ work="$(mktemp -d -t torva-standalone.XXXXXX)"
 jack_pid=""
 cleanup() {
     if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null || true; wait "$jack_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
+    if [ -n "${TORVA_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -94,18 +96,47 @@ jack_pid=$!
 for _ in $(seq 1 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
 jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
 
+# Each run starts from a fresh state on unit #0412, as the host comparison
+# of the processor tests expects: "default" with every default, "keys-4x"
+# with all four ratio keys and 4x oversampling, seeded into the state the
+# first run saved.
+mkdir -p "$HOME/Documents/Orlu DSP/TORVA-52"
+printf '0412' > "$HOME/Documents/Orlu DSP/TORVA-52/new-instance.txt"
+recordings="$work/recordings"
+mkdir -p "$recordings"
+"$py" "$tool" drop-state "$app_settings"
 "$py" "$tool" seed-jack "$app_settings"
-"$py" "$tool" make-signal "$work/in.wav"
+"$py" "$tool" make-signal "$recordings/probe.wav"
 export JACK_PLAY_CONNECT_TO="TORVA-52:in_%d"
-run_app 1 term "
-    for _ in \$(seq 1 50); do jack_lsp | grep -q '^TORVA-52:out' && break; sleep 0.1; done
-    jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
-    jack-record -p 'TORVA-52:out_%d' -n 2 '$work/out.wav' > '$work/record.log' 2>&1 &
-    rec=\$!
-    sleep 0.5
-    jack-play -c 3 '$work/in.wav' > '$work/play.log' 2>&1
-    sleep 0.5
-    kill -INT \$rec; wait \$rec || true
-"
-"$py" "$tool" check-processed "$work/in.wav" "$work/out.wav"
+log_file="$HOME/.config/Orlu DSP/TORVA-52/logs/torva.log"
+
+record_run() {
+    local name="$1"
+    rm -f "$log_file"
+    run_app 1 term "
+        for _ in \$(seq 1 50); do jack_lsp | grep -q '^TORVA-52:out' && break; sleep 0.1; done
+        jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
+        jack-record -p 'TORVA-52:out_%d' -n 2 '$recordings/$name.wav' > '$work/record.log' 2>&1 &
+        rec=\$!
+        sleep 0.5
+        jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1
+        sleep 1
+        kill -INT \$rec; wait \$rec || true
+    "
+    "$py" "$tool" latency-from-log "$log_file" > "$recordings/$name.latency"
+}
+
+record_run default
+"$py" "$tool" seed-parameter "$app_settings" ratio2 1 ratio3 1 ratio4 1 os 2
+record_run keys-4x
+
+# The processor tests hold the comparison with the processor run directly;
+# until they are built, the level step between the probe's two tones
+# tells processed audio from a plain copy.
+processor_tests="$root/build/release/tests/test_processor"
+if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep -q '^  '; then
+    (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" "$processor_tests" --gtest_filter='LiveHost.*')
+else
+    "$py" "$tool" check-processed "$recordings/probe.wav" "$recordings/default.wav"
+fi
 echo "standalone: all checks passed"

@@ -104,15 +104,43 @@ def check_state(path, root_type):
         fail("the saved state's root is %s, not %s" % (state.tag, root_type))
 
 
-def seed_parameter(path, pid, value):
+def seed_parameter(path, *pairs):
+    if not pairs or len(pairs) % 2:
+        fail("seed-parameter needs id value pairs")
     state = read_state(path)
-    param = parameter(state, pid)
-    if abs(float(param.get("value")) - float(value)) < 1e-3:
-        fail("the seeded value equals the stored one: nothing would be shown")
-    param.set("value", value)
+    for pid, value in zip(pairs[0::2], pairs[1::2]):
+        param = parameter(state, pid)
+        if abs(float(param.get("value")) - float(value)) < 1e-3:
+            fail("the seeded %s equals the stored one: nothing would be shown" % pid)
+        param.set("value", value)
     # Without its window position the file shows whether the application
     # wrote it again when it quit, so an unchanged file cannot pass.
     write_state(path, state, drop=["windowX"])
+
+
+def drop_state(path):
+    tree = load_settings(path)
+    value = find_value(tree, "filterState")
+    if value is not None:
+        tree.getroot().remove(value)
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+
+
+def latency_from_log(path):
+    """The latency last reported to the host, from the processor's log."""
+    import re
+    latency = None
+    try:
+        with open(path, encoding="utf-8", errors="replace") as log:
+            for line in log:
+                found = re.search(r"(?:prepare: .*, latency |latency: )(\d+) samples", line)
+                if found:
+                    latency = found.group(1)
+    except OSError as error:
+        fail("cannot read the log: %s" % error)
+    if latency is None:
+        fail("the log names no latency")
+    print(latency)
 
 
 def check_parameter(path, pid, value):
@@ -141,8 +169,8 @@ def seed_jack(path):
     tree.write(path, encoding="UTF-8", xml_declaration=True)
 
 
-# The test signal: silence, a quiet 1 kHz tone, the same tone 34 dB louder,
-# silence. A compressor narrows the level step between the two tones.
+# The test signal: silence, a quiet tone (1 kHz left, 440 Hz right), the
+# same tones 34 dB louder, silence. A compressor narrows the level step between the two tones.
 QUIET_DB, LOUD_DB = -40.0, -6.0
 LEAD, TONE = 0.5, 1.5
 
@@ -152,8 +180,9 @@ def make_signal(path):
     def tone(db, seconds):
         amplitude = 10 ** (db / 20) * 32767
         for n in range(int(seconds * RATE)):
-            s = int(round(amplitude * math.sin(2 * math.pi * 1000 * n / RATE)))
-            frames.extend((s, s))
+            left = int(round(amplitude * math.sin(2 * math.pi * 1000 * n / RATE)))
+            right = int(round(amplitude * math.sin(2 * math.pi * 440 * n / RATE)))
+            frames.extend((left, right))
     frames.extend([0] * int(2 * LEAD * RATE))
     tone(QUIET_DB, TONE)
     tone(LOUD_DB, TONE)
@@ -299,6 +328,8 @@ def main(argv):
         "seed-parameter": lambda a: seed_parameter(*a),
         "check-parameter": lambda a: check_parameter(*a),
         "seed-jack": lambda a: seed_jack(*a),
+        "drop-state": lambda a: drop_state(*a),
+        "latency-from-log": lambda a: latency_from_log(*a),
         "make-signal": lambda a: make_signal(*a),
         "check-processed": lambda a: check_processed(*a),
         "close-windows": lambda a: close_windows(a),
