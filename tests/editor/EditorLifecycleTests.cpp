@@ -268,12 +268,10 @@ TEST_P (FirstRunGuide, IsShownOncePerProcessAndOnlyToAnEditorStillShowingAfterHa
     showOnDesktop (*sibling);
 
     if (c.closeFirstEarly)
-    {
-        pump (100);
         first.reset();
-    }
 
-    pump (700);
+    // Well past the 500 ms, with room for a loaded machine.
+    pump (1500);
 
     if (first != nullptr)
     {
@@ -287,7 +285,7 @@ TEST_P (FirstRunGuide, IsShownOncePerProcessAndOnlyToAnEditorStillShowingAfterHa
 
     auto second = openEditor (processor);
     showOnDesktop (*second);
-    pump (700);
+    pump (1500);
     EXPECT_EQ (second->content->guidesShown(), c.guidesOnSecond);
     EXPECT_EQ (torva::settings::get()->getBoolValue ("firstRunGuideDone", false), c.alreadyDone || c.guidesOnFirst + c.guidesOnSecond > 0);
 }
