@@ -55,6 +55,7 @@ juce::ValueTree TorvaProcessor::snapshotParameters (const juce::ValueTree& base)
 void TorvaProcessor::selectSlot (int slot)
 {
     const auto target = clampSlot (slot);
+    bool targetWasUsed = false;
 
     {
         const juce::ScopedLock lock (slotLock);
@@ -67,14 +68,18 @@ void TorvaProcessor::selectSlot (int slot)
         slotSwitchRefDb = engine.outputLevelDbfs.load();
         activeSlot.store (target);
 
-        if (! slots[static_cast<size_t> (target)].isValid())
+        // A slot used for the first time starts as a copy of the current
+        // settings, so nothing changes.
+        targetWasUsed = slots[static_cast<size_t> (target)].isValid();
+
+        if (! targetWasUsed)
             slots[static_cast<size_t> (target)] = snapshotParameters ({});
     }
 
     // Applied outside the lock: applying notifies the host and listeners,
     // which must not run while a state writer on another thread waits.
-    const auto entering = slotCopy (target);
-    applySnapshot (entering);
+    if (targetWasUsed)
+        applySnapshot (slotCopy (target));
 
     slotMatchDueMs = levelMatchAB.load() ? juce::Time::getMillisecondCounterHiRes() + levelMatchDelayMs : 0.0;
 }

@@ -77,6 +77,68 @@ bool boolProperty (const juce::ValueTree& tree, const juce::Identifier& id, bool
     return value.has_value() ? *value != 0.0 : fallback;
 }
 
+/** XML text may name an attribute twice; the tree's readers see the first
+    value while the XML writer keeps the last, so such a state would change
+    when written and read again. Only the first of each name is kept, in
+    every node of the tree. */
+void dropRepeatedProperties (juce::ValueTree& node)
+{
+    juce::NamedValueSet firsts;
+    bool repeated = false;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
+
+        if (firsts.contains (name))
+            repeated = true;
+        else
+            firsts.set (name, node.getProperty (name));
+    }
+
+    if (repeated)
+    {
+        node.removeAllProperties (nullptr);
+
+        for (const auto& property : firsts)
+            node.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : node)
+        dropRepeatedProperties (child);
+}
+
+/** Leaves one child per parameter: the framework's parameter state takes any
+    child whose "id" names a parameter, whatever its type, and the last of
+    several, while this reader and the writer look for "PARAM" children. A
+    child of another type naming a parameter is dropped, and of several
+    "PARAM" children for one parameter only the last, the one the framework
+    would use, stays. */
+void keepOneChildPerParameter (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    juce::StringArray parameterIds;
+
+    for (auto* parameter : parameters)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterIds.add (ranged->paramID);
+
+    juce::StringArray seen;
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        const auto id = child[paramIdProp].toString();
+
+        if (! parameterIds.contains (id))
+            continue;
+
+        if (! child.hasType (paramType) || seen.contains (id))
+            tree.removeChild (i, nullptr);
+        else
+            seen.add (id);
+    }
+}
+
 /** Finite numbers only; the members keep their current values for any
     other PARAM text, and values outside a parameter's range are limited to
     it, before the framework's parameter state reads them. */
@@ -293,12 +355,14 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
                          + xml->getStringAttribute (stateVersionProp, "1") + ")");
 
     auto tree = juce::ValueTree::fromXml (*xml);
+    dropRepeatedProperties (tree);
     const auto version = tree.hasProperty (stateVersionProp)
                              ? torva::clampedInt (tree[stateVersionProp], -1000000, 1000000, 1)
                              : 1;
     const auto parameters = getParameters();
 
     migrate (tree, version);
+    keepOneChildPerParameter (tree, parameters);
     sanitiseParameterValues (tree, parameters);
 
     // Per-instance members.

@@ -207,6 +207,8 @@ TEST (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
         "<TORVA stateVersion=\"3\">"
         "<PARAM id=\"input\" value=\"1e30\"/><PARAM id=\"output\" value=\"-1e30\"/>"
         "<PARAM id=\"nonsense\" value=\"nan\"/><PARAM value=\"3\"/>"
+        "<PARAM id=\"mix\" value=\"10\"/><PARAM id=\"mix\" value=\"20\"/><OTHER id=\"attack\" value=\"5000\"/>"
+        "<PARAM id=\"link\" id=\"output\" value=\"12.5\" value=\"90\"/>"
         "<MIDI><CC number=\"1e9\" param=\"input\"/><CC number=\"127.4\" param=\"mix\"/></MIDI>"
         "<SLOTS activeSlot=\"nan\">"
         "<SLOT index=\"2\" trimDb=\"nan\" input=\"nan\" output=\"99\"/>"
@@ -219,6 +221,10 @@ TEST (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
 
     EXPECT_EQ (plainOf (p, "input"), 48.0f);
     EXPECT_EQ (plainOf (p, "output"), -24.0f);
+    EXPECT_EQ (plainOf (p, "mix"), 20.0f) << "of two children for one parameter the last counts";
+    EXPECT_EQ (plainOf (p, "attack"), param (p, "attack").convertFrom0to1 (param (p, "attack").getDefaultValue()))
+        << "a child that is not a parameter child sets nothing";
+    EXPECT_EQ (plainOf (p, "link"), 12.5f) << "of a repeated attribute the first counts";
     EXPECT_EQ (p.getMidiMappings(), (std::vector<std::pair<int, juce::String>> { { 127, "mix" } }));
     EXPECT_EQ (p.activeSlot.load(), 0);
     EXPECT_EQ (p.slotTrimDb[2].load(), 0.0f) << "a trim that is not finite is dropped";
@@ -234,6 +240,11 @@ TEST (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
     // Names that no parameter has are written back as they came.
     const auto xml = stateXml (p);
     EXPECT_NE (xml->getChildByAttribute ("id", "nonsense"), nullptr);
+
+    // And the state written reads back to the same parameters.
+    TorvaProcessor again;
+    restore (again, stateOf (p));
+    EXPECT_EQ (allValues (again), allValues (p));
 }
 
 TEST (HostileState, aHostSavingOnItsOwnThreadWhileSlotsSwitchAlwaysGetsAWholeState)
