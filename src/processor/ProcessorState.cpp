@@ -139,9 +139,11 @@ void keepOneChildPerParameter (juce::ValueTree& tree, const juce::Array<juce::Au
     }
 }
 
-/** Finite numbers only; the members keep their current values for any
-    other PARAM text, and values outside a parameter's range are limited to
-    it, before the framework's parameter state reads them. */
+/** Finite numbers only: a parameter keeps its current value for a "value"
+    that is not a finite number, a value outside the parameter's range is
+    limited to it, and a text with more than a number in it is replaced by
+    the number it reads as, before the framework's parameter state reads
+    them. */
 void sanitiseParameterValues (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     for (auto* parameter : parameters)
@@ -162,7 +164,8 @@ void sanitiseParameterValues (juce::ValueTree& tree, const juce::Array<juce::Aud
 
             if (! value.has_value())
                 child.setProperty (paramValueProp, static_cast<double> (ranged->convertFrom0to1 (ranged->getValue())), nullptr);
-            else if (*value < static_cast<double> (range.start) || *value > static_cast<double> (range.end))
+            else if (*value < static_cast<double> (range.start) || *value > static_cast<double> (range.end)
+                     || ! torva::isCleanNumber (child[paramValueProp]))
                 child.setProperty (paramValueProp,
                                    juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), *value),
                                    nullptr);

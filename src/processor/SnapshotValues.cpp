@@ -15,6 +15,56 @@ std::optional<double> finiteNumber (const juce::var& stored)
     return value;
 }
 
+bool isCleanNumber (const juce::var& stored)
+{
+    if (! stored.isString())
+        return stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool();
+
+    const auto text = stored.toString().trim();
+    auto p = text.getCharPointer();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int digits = 0;
+
+    while (p.isDigit())
+    {
+        ++p;
+        ++digits;
+    }
+
+    if (*p == '.')
+    {
+        ++p;
+
+        while (p.isDigit())
+        {
+            ++p;
+            ++digits;
+        }
+    }
+
+    if (digits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! p.isDigit())
+            return false;
+
+        while (p.isDigit())
+            ++p;
+    }
+
+    return p.isEmpty();
+}
+
 std::optional<float> snapshotPlainValue (const juce::RangedAudioParameter& parameter, const juce::var& stored)
 {
     const auto value = finiteNumber (stored);
@@ -75,7 +125,7 @@ void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioP
         const auto& range = ranged->getNormalisableRange();
         const auto limited = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), *value);
 
-        if (limited != *value)
+        if (limited != *value || ! isCleanNumber (snapshot[id]))
             snapshot.setProperty (id, limited, nullptr);
     }
 }

@@ -12,6 +12,12 @@ namespace torva
     overflow. Any thread. */
 std::optional<double> finiteNumber (const juce::var& stored);
 
+/** True when the value is a number, or a text that is a decimal number and
+    nothing else (blanks around it allowed). Any other text only reads as a
+    number by its leading part, which the framework's text handling need not
+    keep the same from one write and read to the next. */
+bool isCleanNumber (const juce::var& stored);
+
 /** The plain value a snapshot, a preset or a saved state holds for a
     parameter, made safe to apply: refused (no value) when it is not finite,
     and otherwise limited to the parameter's range before it is narrowed to a
@@ -33,6 +39,7 @@ int clampedInt (const juce::var& stored, int lo, int hi, int fallback);
     a value that is not finite is removed (applying the tree then leaves that
     parameter as it is) and one outside the parameter's range is replaced by
     the nearest end of the range. Values inside the range keep their type and
-    text. Properties that name no parameter are left alone. */
+    text; a text that is not a clean number is replaced by the number it reads
+    as. Properties that name no parameter are left alone. */
 void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioProcessorParameter*>& parameters);
 } // namespace torva

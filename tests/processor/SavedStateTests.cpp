@@ -122,7 +122,12 @@ TEST (SavedState, aStoredValueWithMoreDigitsThanAFloatIsWrittenBackUntilItsParam
 
     hostSet (p, "input", 30.0f);
     xml = stateXml (p);
-    EXPECT_EQ (xml->getChildByAttribute ("id", "input")->getDoubleAttribute ("value"), 30.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "input")->getStringAttribute ("value"), "30.0");
+
+    // Text that only begins with a number is kept as the number it reads as.
+    restore (p, stateText ("stateVersion=\"3\"", paramChildren ({ { "input", "31.5 dB" } })));
+    xml = stateXml (p);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "input")->getStringAttribute ("value"), "31.5");
 }
 
 TEST (SavedState, olderVersionsAreMigrated)
