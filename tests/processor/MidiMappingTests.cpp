@@ -154,3 +154,35 @@ TEST (MidiMapping, aLearnBindingNotifiesOnceWithinOneTick)
 
     EXPECT_EQ (changes.delivered(), 1);
 }
+
+TEST (MidiMapping, learningThroughTheAudioPathBindsTheNextControllerAndItsValueArrivesWithinOneTick)
+{
+    TorvaProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+
+    const auto attack = positionOf (p, "attack");
+    p.ccParam[3].store (attack);
+    p.learnParam.store (attack);
+    ChangeCounter changes (p.midiChanged);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (10, 9, 127), 5);
+    midi.addEvent (juce::MidiMessage::controllerEvent (10, 12, 0), 6); // after the learn: unbound
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (p.ccParam[9].load(), attack);
+    EXPECT_EQ (p.ccParam[3].load(), -1) << "the parameter keeps one learned controller";
+    EXPECT_EQ (p.ccParam[12].load(), -1);
+    EXPECT_EQ (p.learnParam.load(), -1);
+    EXPECT_EQ (param (p, "attack").getValue(), param (p, "attack").getDefaultValue()) << "not before the tick";
+
+    p.timerCallback();
+
+    EXPECT_EQ (changes.delivered(), 1);
+    EXPECT_EQ (p.getMidiCcFor ("attack"), 9);
+    EXPECT_FLOAT_EQ (param (p, "attack").getValue(), 1.0f);
+}
+
