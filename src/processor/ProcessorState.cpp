@@ -56,6 +56,12 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
         return nullptr;
 
     const auto length = static_cast<int> (juce::jmin (static_cast<juce::uint32> (sizeInBytes - 8), storedLength));
+
+    // The framework decodes malformed UTF-8 past the end of its buffer while
+    // parsing, so text that is not UTF-8 is refused before it is decoded.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+        return nullptr;
+
     return torva::presets::parseBoundedXml (juce::String::fromUTF8 (bytes + 8, length));
 }
 

@@ -38,6 +38,29 @@ juce::MemoryBlock randomBytes (int seed, size_t size, bool withMagic)
     return block;
 }
 
+/** A state whose text holds byte sequences that are not UTF-8: runs of lead
+    bytes without their continuation bytes inside attribute values. */
+juce::MemoryBlock malformedUtf8State()
+{
+    juce::MemoryBlock text;
+    text.append ("<TORVA presetName=\"a", 20);
+    for (int i = 0; i < 64; ++i)
+        text.append ("\xcb", 1);
+    text.append ("b\"><MIDI><CC number=\"1\" param=\"", 31);
+    for (int i = 0; i < 64; ++i)
+        text.append ("\xfd", 1);
+    text.append ("\"/></MIDI></TORVA>", 18);
+
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getSize()) + 1);
+    out.write (text.getData(), text.getSize());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 /** Every parameter is finite and inside its range. */
 void expectValidParameters (TorvaProcessor& p, const std::string& context)
 {
@@ -114,6 +137,7 @@ TEST (HostileState, blocksThatAreNotStatesKeepTheCurrentSettingsWithOneLogLine)
         { "truncated XML", truncated (goodState, goodState.getSize() / 2) },
         { "only the wrapping", truncated (goodState, 8) },
         { "wrong root", wrapState ("<OTHER stateVersion=\"3\"/>") },
+        { "malformed UTF-8", malformedUtf8State() },
         { "external entity", wrapState ("<!DOCTYPE TORVA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><TORVA presetName=\"&x;\"/>") },
         { "self-referencing entity", wrapState ("<!DOCTYPE TORVA [<!ENTITY a \"&a;\">]><TORVA presetName=\"&a;\"/>") },
         { "entity in lower case", wrapState ("<!doctype torva [<!entity a \"b\">]><TORVA/>") },
