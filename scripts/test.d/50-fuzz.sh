@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fuzzes the two readers of outside data, the saved state and the user preset
+# file, with libFuzzer under the address and undefined-behaviour sanitizers,
+# for a bounded time each (TORVA_FUZZ_SECONDS, default 60). Builds its own
+# clang tree in build/fuzz. A crash, a hang, a sanitizer report or a failed
+# validity check fails the stage; the input that caused it is kept in
+# build/fuzz/findings.
+set -euo pipefail
+
+root="$1"
+dir="$root/build/fuzz"
+seconds="${TORVA_FUZZ_SECONDS:-60}"
+jobs="${TORVA_JOBS:-$(nproc)}"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORVA_SANITIZE="address;undefined;fuzzer-no-link" \
+    -DTORVA_BUILD_PLUGINS=OFF -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=OFF -DTORVA_BUILD_FUZZ=ON
+cmake --build "$dir" --parallel "$jobs" --target fuzz_state fuzz_preset_file
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+mkdir -p "$dir/findings"
+
+run_fuzzer() {
+    local target="$1" seeds="$2"
+    local corpus="$dir/corpus-$target"
+    mkdir -p "$corpus"
+    echo "fuzzing $target for ${seconds} s"
+    "$dir/tests/fuzz/$target" "$corpus" "$seeds" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -artifact_prefix="$dir/findings/$target-" -print_final_stats=1
+}
+
+run_fuzzer fuzz_state "$root/tests/fuzz/corpus/state"
+run_fuzzer fuzz_preset_file "$root/tests/fuzz/corpus/preset"
