@@ -18,5 +18,8 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
     run=(setarch "$(uname -m)" -R)
 fi
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-(cd "$dir" && xvfb-run -a "${run[@]}" ./tests/test_processor)
+# Each test in its own process, as ctest runs them elsewhere; only the
+# processor tests are built here, so the other folders' placeholders are
+# left out.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/test.d/tsan-suppressions.txt"
+(cd "$dir" && xvfb-run -a "${run[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 600 -E '_NOT_BUILT$')
