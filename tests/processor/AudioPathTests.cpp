@@ -111,12 +111,16 @@ TEST (AudioPath, aHostBypassFadesOverExactlyTwentyMillisecondsWithARaisedCosine)
     {
         double rate;
         int length;
+        int block;
     };
-    const Case cases[] { { 44100.0, 882 }, { 48000.0, 960 }, { 96000.0, 1920 }, { 11025.0, 221 } };
-    constexpr int block = 64;
+    // The last case's blocks are longer than half the dry ring, so the fade
+    // runs in chunks.
+    const Case cases[] { { 44100.0, 882, 64 }, { 48000.0, 960, 64 }, { 96000.0, 1920, 64 }, { 11025.0, 221, 64 },
+                         { 96000.0, 1920, 20000 } };
 
     for (const auto& c : cases)
     {
+        const auto block = c.block;
         // Twin instances with the same unit: one is bypassed, the other shows
         // what the processed signal would have been.
         TorvaProcessor bypassed, reference;
@@ -132,7 +136,7 @@ TEST (AudioPath, aHostBypassFadesOverExactlyTwentyMillisecondsWithARaisedCosine)
         std::vector<float> input, dry, processed, output;
 
         const int warmBlocks = 4;
-        const int totalBlocks = warmBlocks + c.length / block + 4;
+        const int totalBlocks = warmBlocks + c.length / block + 3;
         for (int b = 0; b < totalBlocks; ++b)
         {
             auto buffer = hostBuffer (bypassed, block);
