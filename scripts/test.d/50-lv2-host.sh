@@ -58,7 +58,9 @@ lv2info "$uri" > "$work/lv2info.log"
 python3 "$root/scripts/test.d/lv2-probe.py" "$work/probe.wav" "$rate"
 probe_seconds="$(python3 -c "import os,sys; print(int(os.path.getsize(sys.argv[1]) / (8 * $rate)) + 3)" "$work/probe.wav")"
 
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r "$rate" -p "$period" > "$work/jackd.log" 2>&1 &
+# Synchronous: the server waits for the plug-in to finish each period, so a
+# loaded machine slows the run down instead of dropping audio.
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 10000 -d dummy -r "$rate" -p "$period" > "$work/jackd.log" 2>&1 &
 pids+=($!)
 timeout 20 jack_wait -w > /dev/null 2>&1
 
