@@ -10,6 +10,7 @@
 #include "processor/SnapshotValues.h"
 #include "processor/StateIdentifiers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -194,17 +195,22 @@ juce::ValueTree parameterTreeOffMessageThread (TorvaProcessor& processor, const 
         tree = processor.restoredState.isValid() ? processor.restoredState.createCopy() : juce::ValueTree (stateType);
     }
 
+    // Missing children are added in the order the parameter state adds them
+    // (by id), so both threads write the same bytes.
+    juce::StringArray missing;
+
     for (auto* parameter : parameters)
-    {
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
             if (! paramChild (tree, ranged->paramID).isValid())
-            {
-                juce::ValueTree child { paramType };
-                child.setProperty (paramIdProp, ranged->paramID, nullptr);
-                tree.appendChild (child, nullptr);
-            }
-        }
+                missing.add (ranged->paramID);
+
+    std::sort (missing.begin(), missing.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+    for (const auto& id : missing)
+    {
+        juce::ValueTree child { paramType };
+        child.setProperty (paramIdProp, id, nullptr);
+        tree.appendChild (child, nullptr);
     }
 
     return tree;

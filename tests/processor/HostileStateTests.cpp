@@ -10,6 +10,7 @@
 #include <thread>
 
 using namespace torva::test;
+using HostileState = FreshHome;
 
 namespace
 {
@@ -118,7 +119,7 @@ void expectFiniteAudio (TorvaProcessor& p, const std::string& context)
 }
 } // namespace
 
-TEST (HostileState, blocksThatAreNotStatesKeepTheCurrentSettingsWithOneLogLine)
+TEST_F (HostileState, blocksThatAreNotStatesKeepTheCurrentSettingsWithOneLogLine)
 {
     TorvaProcessor good;
     const auto goodState = stateOf (good);
@@ -172,7 +173,7 @@ TEST (HostileState, blocksThatAreNotStatesKeepTheCurrentSettingsWithOneLogLine)
     }
 }
 
-TEST (HostileState, numbersThatAreNotNumbersInEveryNumericPropertyLeaveAValidInstance)
+TEST_F (HostileState, numbersThatAreNotNumbersInEveryNumericPropertyLeaveAValidInstance)
 {
     const char* const texts[] { "nan", "-nan", "inf", "-inf", "1e999", "-1e999", "", "abc",
                                 "-2147483648", "99999999999999999999", "1e38", "0x7f" };
@@ -225,7 +226,7 @@ TEST (HostileState, numbersThatAreNotNumbersInEveryNumericPropertyLeaveAValidIns
     }
 }
 
-TEST (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
+TEST_F (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
 {
     const auto block = wrapState (
         "<TORVA stateVersion=\"3\">"
@@ -271,7 +272,7 @@ TEST (HostileState, duplicateOrOutOfRangeSlotsAndControllersAreTamed)
     EXPECT_EQ (allValues (again), allValues (p));
 }
 
-TEST (HostileState, aHostSavingOnItsOwnThreadWhileSlotsSwitchAlwaysGetsAWholeState)
+TEST_F (HostileState, aHostSavingOnItsOwnThreadWhileSlotsSwitchAlwaysGetsAWholeState)
 {
     TorvaProcessor p;
     std::atomic<bool> done { false };
@@ -300,4 +301,26 @@ TEST (HostileState, aHostSavingOnItsOwnThreadWhileSlotsSwitchAlwaysGetsAWholeSta
 
     EXPECT_EQ (unreadable.load(), 0);
     expectValidMembers (p, "after the race");
+}
+
+TEST_F (HostileState, aHostThreadWritesTheSameStateAsTheMessageThread)
+{
+    TorvaProcessor p;
+    const auto writtenElsewhere = [&p]
+    {
+        juce::MemoryBlock block;
+        std::thread host ([&] { p.getStateInformation (block); });
+        host.join();
+        return block;
+    };
+
+    EXPECT_EQ (writtenElsewhere(), stateOf (p)) << "fresh instance";
+
+    p.loadMidiTemplate (70);
+    restore (p, wrapState ("<TORVA stateVersion=\"2\" extra=\"kept\"><PARAM id=\"input\" value=\"28.123456789012345\"/>"
+                           "<PARAM id=\"foreign\" value=\"1\"/></TORVA>"));
+    hostSet (p, "output", 3.0f);
+    p.ccParam[3].store (positionOf (p, "mix"));
+
+    EXPECT_EQ (writtenElsewhere(), stateOf (p)) << "restored instance";
 }

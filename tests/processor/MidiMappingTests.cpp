@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace torva::test;
+using MidiMapping = FreshHome;
 
 namespace
 {
@@ -21,7 +22,7 @@ std::vector<int> boundControllers (TorvaProcessor& p)
 }
 } // namespace
 
-TEST (MidiMapping, bothTemplatesBindTheirEightParametersAndDropEveryOtherBinding)
+TEST_F (MidiMapping, bothTemplatesBindTheirEightParametersAndDropEveryOtherBinding)
 {
     for (const int first : { 21, 70 })
     {
@@ -41,7 +42,7 @@ TEST (MidiMapping, bothTemplatesBindTheirEightParametersAndDropEveryOtherBinding
     }
 }
 
-TEST (MidiMapping, aTemplateThatWouldNotFitBelowController128IsIgnored)
+TEST_F (MidiMapping, aTemplateThatWouldNotFitBelowController128IsIgnored)
 {
     for (const int first : { -1, 121, 127, 128, 1000, std::numeric_limits<int>::min() })
     {
@@ -60,7 +61,7 @@ TEST (MidiMapping, aTemplateThatWouldNotFitBelowController128IsIgnored)
     EXPECT_EQ (p.getMidiCcFor ("xfmrDrive"), 127) << "the highest template that fits";
 }
 
-TEST (MidiMapping, lookupsListControllersInOrderAndFindTheLowestOne)
+TEST_F (MidiMapping, lookupsListControllersInOrderAndFindTheLowestOne)
 {
     TorvaProcessor p;
     p.ccParam[74].store (positionOf (p, "attack"));
@@ -79,7 +80,7 @@ TEST (MidiMapping, lookupsListControllersInOrderAndFindTheLowestOne)
     EXPECT_EQ (p.getMidiCcFor (""), -1);
 }
 
-TEST (MidiMapping, theLearnTargetIsNamedOnlyWhileAValidParameterIsArmed)
+TEST_F (MidiMapping, theLearnTargetIsNamedOnlyWhileAValidParameterIsArmed)
 {
     TorvaProcessor p;
     EXPECT_EQ (p.getMidiLearnParam(), "");
@@ -94,7 +95,7 @@ TEST (MidiMapping, theLearnTargetIsNamedOnlyWhileAValidParameterIsArmed)
     }
 }
 
-TEST (MidiMapping, capturedControllerValuesReachTheirParametersOnTheNextTickWithoutUndoSteps)
+TEST_F (MidiMapping, capturedControllerValuesReachTheirParametersOnTheNextTickWithoutUndoSteps)
 {
     TorvaProcessor p;
     p.loadMidiTemplate (21);
@@ -143,7 +144,7 @@ TEST (MidiMapping, capturedControllerValuesReachTheirParametersOnTheNextTickWith
     EXPECT_FALSE (p.undoManager.canUndo()) << "controller moves make no undo steps of their own";
 }
 
-TEST (MidiMapping, aLearnBindingNotifiesOnceWithinOneTick)
+TEST_F (MidiMapping, aLearnBindingNotifiesOnceWithinOneTick)
 {
     TorvaProcessor p;
     ChangeCounter changes (p.midiChanged);
@@ -155,7 +156,7 @@ TEST (MidiMapping, aLearnBindingNotifiesOnceWithinOneTick)
     EXPECT_EQ (changes.delivered(), 1);
 }
 
-TEST (MidiMapping, learningThroughTheAudioPathBindsTheNextControllerAndItsValueArrivesWithinOneTick)
+TEST_F (MidiMapping, learningThroughTheAudioPathBindsTheNextControllerAndItsValueArrivesWithinOneTick)
 {
     TorvaProcessor p;
     p.setRateAndBufferSizeDetails (48000.0, 64);

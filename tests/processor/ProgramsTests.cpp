@@ -11,6 +11,7 @@
 #include <thread>
 
 using namespace torva::test;
+using Programs = FreshHome;
 
 namespace
 {
@@ -34,7 +35,7 @@ int userIndexOf (TorvaProcessor& p, const juce::File& file)
 }
 } // namespace
 
-TEST (Programs, theProgramsAreTheDefaultFollowedByTheFactoryPresetsNamedByCategoryAndName)
+TEST_F (Programs, theProgramsAreTheDefaultFollowedByTheFactoryPresetsNamedByCategoryAndName)
 {
     TorvaProcessor p;
     const auto& factory = torva::presets::factory();
@@ -52,7 +53,7 @@ TEST (Programs, theProgramsAreTheDefaultFollowedByTheFactoryPresetsNamedByCatego
         EXPECT_TRUE (p.getProgramName (outside).isEmpty()) << outside;
 }
 
-TEST (Programs, aProgramOutsideTheListIsIgnored)
+TEST_F (Programs, aProgramOutsideTheListIsIgnored)
 {
     TorvaProcessor p;
     hostSet (p, "input", 40.0f);
@@ -67,7 +68,7 @@ TEST (Programs, aProgramOutsideTheListIsIgnored)
     }
 }
 
-TEST (Programs, aProgramChosenOnTheMessageThreadLoadsItsFactoryPresetAtOnce)
+TEST_F (Programs, aProgramChosenOnTheMessageThreadLoadsItsFactoryPresetAtOnce)
 {
     TorvaProcessor p;
     p.setCurrentProgram (1);
@@ -81,7 +82,7 @@ TEST (Programs, aProgramChosenOnTheMessageThreadLoadsItsFactoryPresetAtOnce)
     EXPECT_EQ (p.presetName.get(), "Default");
 }
 
-TEST (Programs, ofTwoRequestsFromAnotherThreadOnlyTheLaterOneIsLoaded)
+TEST_F (Programs, ofTwoRequestsFromAnotherThreadOnlyTheLaterOneIsLoaded)
 {
     TorvaProcessor p;
 
@@ -101,7 +102,7 @@ TEST (Programs, ofTwoRequestsFromAnotherThreadOnlyTheLaterOneIsLoaded)
         << "the earlier request never loaded";
 }
 
-TEST (Programs, theDefaultProgramWhileAUserPresetIsLoadedChangesNothing)
+TEST_F (Programs, theDefaultProgramWhileAUserPresetIsLoadedChangesNothing)
 {
     TorvaProcessor p;
     const auto file = writeUserPreset ("Mine", "<TORVA52PRESET input=\"33\"/>");
@@ -115,7 +116,7 @@ TEST (Programs, theDefaultProgramWhileAUserPresetIsLoadedChangesNothing)
     EXPECT_EQ (p.presetName.get(), "Mine");
 }
 
-TEST (Programs, aPresetLoadIsExactlyOneUndoStepAndUndoingItRestoresEveryParameter)
+TEST_F (Programs, aPresetLoadIsExactlyOneUndoStepAndUndoingItRestoresEveryParameter)
 {
     for (const int preset : { 0, 17, 45, 89 })
     {
@@ -138,7 +139,7 @@ TEST (Programs, aPresetLoadIsExactlyOneUndoStepAndUndoingItRestoresEveryParamete
     }
 }
 
-TEST (Programs, aLoadSetsThePresetsValuesOverTheDefaultsAndLeavesSessionParametersAlone)
+TEST_F (Programs, aLoadSetsThePresetsValuesOverTheDefaultsAndLeavesSessionParametersAlone)
 {
     TorvaProcessor p;
     moveEveryParameter (p, 7);
@@ -170,7 +171,7 @@ TEST (Programs, aLoadSetsThePresetsValuesOverTheDefaultsAndLeavesSessionParamete
     }
 }
 
-TEST (Programs, aUserPresetFileLoadsItsParametersAndIgnoresEverythingElse)
+TEST_F (Programs, aUserPresetFileLoadsItsParametersAndIgnoresEverythingElse)
 {
     TorvaProcessor p;
     hostSet (p, "os", 2.0f);
@@ -198,7 +199,7 @@ TEST (Programs, aUserPresetFileLoadsItsParametersAndIgnoresEverythingElse)
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
 }
 
-TEST (Programs, malformedHostileOrForeignPresetFilesChangeNothing)
+TEST_F (Programs, malformedHostileOrForeignPresetFilesChangeNothing)
 {
     struct Case
     {
@@ -241,7 +242,7 @@ TEST (Programs, malformedHostileOrForeignPresetFilesChangeNothing)
     }
 }
 
-TEST (Programs, anIndexOutsideTheCombinedListIsIgnored)
+TEST_F (Programs, anIndexOutsideTheCombinedListIsIgnored)
 {
     TorvaProcessor p;
     hostSet (p, "input", 40.0f);
@@ -257,7 +258,7 @@ TEST (Programs, anIndexOutsideTheCombinedListIsIgnored)
     EXPECT_TRUE (torva::presets::recentPresets().isEmpty());
 }
 
-TEST (Programs, theRecentListKeepsTheTenNewestWithoutDuplicatesAndFactoryApartFromUser)
+TEST_F (Programs, theRecentListKeepsTheTenNewestWithoutDuplicatesAndFactoryApartFromUser)
 {
     TorvaProcessor p;
     const auto& factory = torva::presets::factory();
@@ -284,7 +285,7 @@ TEST (Programs, theRecentListKeepsTheTenNewestWithoutDuplicatesAndFactoryApartFr
     EXPECT_EQ (recent[1], "F:" + factory[10].name);
 }
 
-TEST (Programs, theDefaultLoadResetsEverythingButTheSessionParametersWithoutARecentEntry)
+TEST_F (Programs, theDefaultLoadResetsEverythingButTheSessionParametersWithoutARecentEntry)
 {
     TorvaProcessor p;
     p.loadPreset (5);

@@ -11,6 +11,7 @@
 #include <thread>
 
 using namespace torva::test;
+using SavedState = FreshHome;
 
 namespace
 {
@@ -39,7 +40,7 @@ struct HostListener final : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (SavedState, aRoundTripReproducesEveryParameterPropertyControllerAndSlot)
+TEST_F (SavedState, aRoundTripReproducesEveryParameterPropertyControllerAndSlot)
 {
     TorvaProcessor source;
 
@@ -110,7 +111,7 @@ TEST (SavedState, aRoundTripReproducesEveryParameterPropertyControllerAndSlot)
     EXPECT_EQ (again, block);
 }
 
-TEST (SavedState, aStoredValueWithMoreDigitsThanAFloatIsWrittenBackUntilItsParameterMoves)
+TEST_F (SavedState, aStoredValueWithMoreDigitsThanAFloatIsWrittenBackUntilItsParameterMoves)
 {
     TorvaProcessor p;
     restore (p, stateText ("stateVersion=\"3\"", paramChildren ({ { "input", "28.123456789012345" } })));
@@ -130,7 +131,7 @@ TEST (SavedState, aStoredValueWithMoreDigitsThanAFloatIsWrittenBackUntilItsParam
     EXPECT_EQ (xml->getChildByAttribute ("id", "input")->getStringAttribute ("value"), "31.5");
 }
 
-TEST (SavedState, olderVersionsAreMigrated)
+TEST_F (SavedState, olderVersionsAreMigrated)
 {
     struct Case
     {
@@ -159,7 +160,7 @@ TEST (SavedState, olderVersionsAreMigrated)
     }
 }
 
-TEST (SavedState, theRetiredSerialIsReplacedWhereverItIsStored)
+TEST_F (SavedState, theRetiredSerialIsReplacedWhereverItIsStored)
 {
     TorvaProcessor p;
     restore (p, stateText ("stateVersion=\"3\" instanceSerial=\"5252\" unitChosen=\"1\"",
@@ -173,7 +174,7 @@ TEST (SavedState, theRetiredSerialIsReplacedWhereverItIsStored)
     EXPECT_EQ (p.instanceSerial.load(), 5253);
 }
 
-TEST (SavedState, everyPerInstancePropertyIsClampedOrDefaulted)
+TEST_F (SavedState, everyPerInstancePropertyIsClampedOrDefaulted)
 {
     struct Case
     {
@@ -262,7 +263,7 @@ TEST (SavedState, everyPerInstancePropertyIsClampedOrDefaulted)
     }
 }
 
-TEST (SavedState, thePresetNameFindsAFactoryPresetThenAUserPresetElseNone)
+TEST_F (SavedState, thePresetNameFindsAFactoryPresetThenAUserPresetElseNone)
 {
     TorvaProcessor probe;
     const auto factoryName = torva::presets::factory()[12].name;
@@ -295,7 +296,7 @@ TEST (SavedState, thePresetNameFindsAFactoryPresetThenAUserPresetElseNone)
     }
 }
 
-TEST (SavedState, controllerEntriesOutsideTheMapOrNamingNoParameterBindNothing)
+TEST_F (SavedState, controllerEntriesOutsideTheMapOrNamingNoParameterBindNothing)
 {
     TorvaProcessor p;
     p.ccParam[50].store (3);
@@ -315,14 +316,15 @@ TEST (SavedState, controllerEntriesOutsideTheMapOrNamingNoParameterBindNothing)
     EXPECT_EQ (p.getMidiMappings(), expected);
 }
 
-TEST (SavedState, aRestoreLeavesNoUndoHistoryTellsTheOverlayAndTheHostButNotTheToolbar)
+TEST_F (SavedState, aRestoreLeavesNoUndoHistoryTellsTheOverlayAndTheHostButNotTheToolbar)
 {
     TorvaProcessor source;
     hostSet (source, "input", 40.0f);
     const auto block = stateOf (source);
 
     TorvaProcessor p;
-    gestureSet (p, "output", 2.0f);
+    hostSet (p, "output", 2.0f);
+    p.apvts.copyState(); // an undo step without a gesture
     ASSERT_TRUE (p.undoManager.canUndo());
 
     ChangeCounter midi (p.midiChanged);
@@ -339,7 +341,7 @@ TEST (SavedState, aRestoreLeavesNoUndoHistoryTellsTheOverlayAndTheHostButNotTheT
     EXPECT_EQ (host.programChanges, 1);
 }
 
-TEST (SavedState, theLogNamesTheSizeAndVersionOfEveryRestore)
+TEST_F (SavedState, theLogNamesTheSizeAndVersionOfEveryRestore)
 {
     TorvaProcessor source;
     const auto current = stateOf (source);
@@ -355,7 +357,7 @@ TEST (SavedState, theLogNamesTheSizeAndVersionOfEveryRestore)
     EXPECT_EQ (countLinesContaining ("state version 2)"), 1) << "the root tag is matched in any letter case";
 }
 
-TEST (SavedState, aFreshInstanceWritesItsActiveSlot)
+TEST_F (SavedState, aFreshInstanceWritesItsActiveSlot)
 {
     TorvaProcessor p;
     const auto xml = stateXml (p);
@@ -375,7 +377,7 @@ TEST (SavedState, aFreshInstanceWritesItsActiveSlot)
     EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 3);
 }
 
-TEST (SavedState, aPendingProgramChangeIsDroppedByAnyRestore)
+TEST_F (SavedState, aPendingProgramChangeIsDroppedByAnyRestore)
 {
     for (const bool readable : { true, false })
     {

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace torva::test;
+using Slots = FreshHome;
 
-TEST (Slots, switchingSlotsKeepsEachSlotsSettingsAndEachSwitchIsOneUndoStep)
+TEST_F (Slots, switchingSlotsKeepsEachSlotsSettingsAndEachSwitchIsOneUndoStep)
 {
     TorvaProcessor p;
     p.undoManager.clearUndoHistory();
@@ -40,7 +41,7 @@ TEST (Slots, switchingSlotsKeepsEachSlotsSettingsAndEachSwitchIsOneUndoStep)
     EXPECT_EQ (allValues (p), changed);
 }
 
-TEST (Slots, slotNumbersOutsideTheFourAreClampedAndTheActiveKeyDoesNothing)
+TEST_F (Slots, slotNumbersOutsideTheFourAreClampedAndTheActiveKeyDoesNothing)
 {
     struct Case
     {
@@ -68,7 +69,7 @@ TEST (Slots, slotNumbersOutsideTheFourAreClampedAndTheActiveKeyDoesNothing)
     }
 }
 
-TEST (Slots, aSwitchArmsTheLevelMatchOnlyWhileItIsOn)
+TEST_F (Slots, aSwitchArmsTheLevelMatchOnlyWhileItIsOn)
 {
     for (const bool levelMatch : { true, false })
     {
@@ -95,7 +96,7 @@ TEST (Slots, aSwitchArmsTheLevelMatchOnlyWhileItIsOn)
     }
 }
 
-TEST (Slots, copyingAToBCopiesTheSettingsAndTheTrimAndAppliesThemWhenBIsActive)
+TEST_F (Slots, copyingAToBCopiesTheSettingsAndTheTrimAndAppliesThemWhenBIsActive)
 {
     struct Case
     {
@@ -128,7 +129,7 @@ TEST (Slots, copyingAToBCopiesTheSettingsAndTheTrimAndAppliesThemWhenBIsActive)
     }
 }
 
-TEST (Slots, theActiveSlotKeepsStoredValuesThatStillMatch)
+TEST_F (Slots, theActiveSlotKeepsStoredValuesThatStillMatch)
 {
     TorvaProcessor p;
     juce::ValueTree base { "SLOT" };
@@ -144,7 +145,7 @@ TEST (Slots, theActiveSlotKeepsStoredValuesThatStillMatch)
     EXPECT_EQ (snapshot.getNumProperties(), p.getParameters().size());
 }
 
-TEST (Slots, savingAUserPresetWritesALegalFileInThePresetFolder)
+TEST_F (Slots, savingAUserPresetWritesALegalFileInThePresetFolder)
 {
     struct Case
     {
@@ -188,7 +189,7 @@ TEST (Slots, savingAUserPresetWritesALegalFileInThePresetFolder)
     }
 }
 
-TEST (Slots, aNameThatIsOnlyBlanksSavesNothing)
+TEST_F (Slots, aNameThatIsOnlyBlanksSavesNothing)
 {
     TorvaProcessor p;
 
@@ -202,7 +203,7 @@ TEST (Slots, aNameThatIsOnlyBlanksSavesNothing)
     EXPECT_TRUE (torva::presets::userPresetFiles().isEmpty());
 }
 
-TEST (Slots, aSavedFileHoldsTheFiftyEightPresetParametersAndLoadsBackExactly)
+TEST_F (Slots, aSavedFileHoldsTheFiftyEightPresetParametersAndLoadsBackExactly)
 {
     TorvaProcessor p;
     moveEveryParameter (p, 11);
@@ -231,7 +232,7 @@ TEST (Slots, aSavedFileHoldsTheFiftyEightPresetParametersAndLoadsBackExactly)
     }
 }
 
-TEST (Slots, savingOverADescribedPresetKeepsItsDescriptionAndOneListEntry)
+TEST_F (Slots, savingOverADescribedPresetKeepsItsDescriptionAndOneListEntry)
 {
     TorvaProcessor p;
     ASSERT_TRUE (p.saveUserPreset ("Described"));

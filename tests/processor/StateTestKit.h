@@ -5,9 +5,13 @@
 
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
+#include "model/Settings.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
@@ -16,6 +20,21 @@
 
 namespace torva::test
 {
+/** Starts each test with an empty home folder, no recent presets and no
+    log, also when several tests share one process (as the thread-checking
+    stage runs them). */
+class FreshHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearHome();
+        auto* settings = torva::settings::get();
+        settings->removeValue ("recentPresets");
+        settings->saveIfNeeded();
+    }
+};
+
 inline juce::RangedAudioParameter& param (TorvaProcessor& p, const juce::String& id)
 {
     auto* parameter = p.apvts.getParameter (id);

@@ -8,6 +8,7 @@
 #include <array>
 
 using namespace torva::test;
+using StereoSplit = FreshHome;
 
 namespace
 {
@@ -79,7 +80,7 @@ void prepareLanes (TorvaProcessor& p, float mode, float split, float edit)
 }
 } // namespace
 
-TEST (StereoSplit, theTimerKeepsASingleEditedLaneSplitAsTheRuleTableSays)
+TEST_F (StereoSplit, theTimerKeepsASingleEditedLaneSplitAsTheRuleTableSays)
 {
     struct Case
     {
@@ -115,7 +116,7 @@ TEST (StereoSplit, theTimerKeepsASingleEditedLaneSplitAsTheRuleTableSays)
     }
 }
 
-TEST (StereoSplit, returningToBothMergesTheLanesAsTheRuleTableSays)
+TEST_F (StereoSplit, returningToBothMergesTheLanesAsTheRuleTableSays)
 {
     struct Case
     {
@@ -146,7 +147,7 @@ TEST (StereoSplit, returningToBothMergesTheLanesAsTheRuleTableSays)
     }
 }
 
-TEST (StereoSplit, equalisingTheSidesIsOneUndoStep)
+TEST_F (StereoSplit, equalisingTheSidesIsOneUndoStep)
 {
     TorvaProcessor p;
     prepareLanes (p, dualMono, 1.0f, both);
@@ -160,7 +161,7 @@ TEST (StereoSplit, equalisingTheSidesIsOneUndoStep)
     EXPECT_EQ (allValues (p), before);
 }
 
-TEST (StereoSplit, undoingAStereoEditChangeReallyGoesBack)
+TEST_F (StereoSplit, undoingAStereoEditChangeReallyGoesBack)
 {
     // From the editor (a gesture on the lane selector) and from a host
     // (no gesture): either way one undo step restores the lanes, and the
@@ -209,7 +210,7 @@ TEST (StereoSplit, undoingAStereoEditChangeReallyGoesBack)
     }
 }
 
-TEST (StereoSplit, theHostTurningTheSplitOffWhileOneLaneIsEditedIsUndoneWithinOneTick)
+TEST_F (StereoSplit, theHostTurningTheSplitOffWhileOneLaneIsEditedIsUndoneWithinOneTick)
 {
     TorvaProcessor p;
     prepareLanes (p, dualMono, 1.0f, leftMid);
@@ -221,7 +222,7 @@ TEST (StereoSplit, theHostTurningTheSplitOffWhileOneLaneIsEditedIsUndoneWithinOn
     expectLanes (p, Copied::mainToSide, "after the host's change");
 }
 
-TEST (StereoSplit, twinsThatAlreadyMatchProduceNoChange)
+TEST_F (StereoSplit, twinsThatAlreadyMatchProduceNoChange)
 {
     TorvaProcessor p;
     prepareLanes (p, modeLink, 0.0f, leftMid);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace torva::test;
+using Timer = FreshHome;
 
 namespace
 {
@@ -56,7 +57,7 @@ void expectUnitTwoSeeded (TorvaProcessor& p, const UnitOneValues& v, float s, co
 }
 } // namespace
 
-TEST (Timer, switchingTheDualUnitOnUnlinksAndSeedsUnitTwoForSerialAndParallel)
+TEST_F (Timer, switchingTheDualUnitOnUnlinksAndSeedsUnitTwoForSerialAndParallel)
 {
     struct Case
     {
@@ -81,7 +82,7 @@ TEST (Timer, switchingTheDualUnitOnUnlinksAndSeedsUnitTwoForSerialAndParallel)
     }
 }
 
-TEST (Timer, unitTwoIsSeededOnceAfterUnlinkingAndAgainOnlyAfterRelinking)
+TEST_F (Timer, unitTwoIsSeededOnceAfterUnlinkingAndAgainOnlyAfterRelinking)
 {
     TorvaProcessor p;
     UnitOneValues v;
@@ -108,7 +109,7 @@ TEST (Timer, unitTwoIsSeededOnceAfterUnlinkingAndAgainOnlyAfterRelinking)
     expectUnitTwoSeeded (p, v, 1.0f, "after relinking");
 }
 
-TEST (Timer, aLoadedSnapshotWithItsOwnUnitTwoIsNeitherUnlinkedNorReseeded)
+TEST_F (Timer, aLoadedSnapshotWithItsOwnUnitTwoIsNeitherUnlinkedNorReseeded)
 {
     TorvaProcessor p;
     p.timerCallback();
@@ -125,7 +126,7 @@ TEST (Timer, aLoadedSnapshotWithItsOwnUnitTwoIsNeitherUnlinkedNorReseeded)
     EXPECT_EQ (allValues (p), before);
 }
 
-TEST (Timer, anInputLearnResultSetsTheInputForTheEraAndItsHeadroom)
+TEST_F (Timer, anInputLearnResultSetsTheInputForTheEraAndItsHeadroom)
 {
     struct Case
     {
@@ -162,7 +163,7 @@ TEST (Timer, anInputLearnResultSetsTheInputForTheEraAndItsHeadroom)
     }
 }
 
-TEST (Timer, aTooQuietOrBrokenInputLearnMeasurementChangesNothing)
+TEST_F (Timer, aTooQuietOrBrokenInputLearnMeasurementChangesNothing)
 {
     for (const auto measured : { -90.0f, -80.01f, std::numeric_limits<float>::quiet_NaN(),
                                  -std::numeric_limits<float>::infinity() })
@@ -179,7 +180,7 @@ TEST (Timer, aTooQuietOrBrokenInputLearnMeasurementChangesNothing)
     }
 }
 
-TEST (Timer, anOutputLearnResultCorrectsTheOutputsOfTheUnitsThatAreHeard)
+TEST_F (Timer, anOutputLearnResultCorrectsTheOutputsOfTheUnitsThatAreHeard)
 {
     struct Case
     {
@@ -218,7 +219,7 @@ TEST (Timer, anOutputLearnResultCorrectsTheOutputsOfTheUnitsThatAreHeard)
     }
 }
 
-TEST (Timer, theSlotLoudnessMatchMovesTheActiveSlotsTrimWithinItsLimits)
+TEST_F (Timer, theSlotLoudnessMatchMovesTheActiveSlotsTrimWithinItsLimits)
 {
     struct Case
     {
@@ -256,7 +257,7 @@ TEST (Timer, theSlotLoudnessMatchMovesTheActiveSlotsTrimWithinItsLimits)
     }
 }
 
-TEST (Timer, aLatencyChangeIsReportedAndLoggedOnce)
+TEST_F (Timer, aLatencyChangeIsReportedAndLoggedOnce)
 {
     TorvaProcessor p;
 
