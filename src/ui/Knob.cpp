@@ -37,7 +37,13 @@ Knob::Knob (juce::RangedAudioParameter& parameter, juce::UndoManager* undoManage
     attachment.sendInitialUpdate();
 }
 
-Knob::~Knob() = default;
+Knob::~Knob()
+{
+    // An owner may rebuild its knobs while one is held: the host must still
+    // see the gesture end, or it would wait for it for good.
+    if (dragging)
+        attachment.endGesture();
+}
 
 //==============================================================================
 float Knob::plainNow() const

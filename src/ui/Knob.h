@@ -26,6 +26,8 @@ public:
     /** Binds the knob to the parameter for its whole life and sizes it from
         the cap radius (side round(2 × (1.9 × radius + 2)), top-left kept). */
     Knob (juce::RangedAudioParameter& parameter, juce::UndoManager* undoManager, float capRadius);
+
+    /** Ends a drag gesture that is still open. */
     ~Knob() override;
 
     void mouseDown (const juce::MouseEvent& e) override;

@@ -39,7 +39,16 @@ ValueBubble::ValueBubble()
 ValueBubble::~ValueBubble()
 {
     stopTimer();
-    editor.reset();
+
+    // Deleting a focused field makes it lose focus: its callbacks must not
+    // reach a bubble that is being destroyed.
+    if (editor != nullptr)
+    {
+        editor->onReturnKey = nullptr;
+        editor->onFocusLost = nullptr;
+        editor->onEscapeKey = nullptr;
+        editor.reset();
+    }
 }
 
 float ValueBubble::nameWidth() const

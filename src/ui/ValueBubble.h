@@ -15,7 +15,7 @@ namespace torva::ui
     it (place does). It stays on top of its siblings and lets mouse clicks
     through, except while typing. Message thread only. */
 class ValueBubble : public juce::Component,
-                    private juce::Timer
+                    public juce::Timer
 {
 public:
     ValueBubble();

@@ -445,6 +445,42 @@ TEST (KnobReset, doubleClickResetsToTheDefaultAsOneUndoStepAndNothingWhenAlready
     EXPECT_EQ (bench.undoSteps(), 1) << "and adds no undo step";
 }
 
+TEST (KnobReset, aRealDoubleClickWithItsTwoPressesIsStillOneUndoStep)
+{
+    KnobBench bench;
+    bench.setPlain ("output", -3.0f);
+    auto knob = bench.knob ("output");
+    GestureLog log (bench.param ("output"));
+    const juce::Point<float> at { 82.0f, 82.0f };
+
+    knob->mouseDown (mouseAt (*knob, at, left));
+    knob->mouseUp (mouseAt (*knob, at, left));
+    knob->mouseDown (mouseAt (*knob, at, left, 2));
+    knob->mouseDoubleClick (mouseAt (*knob, at, left, 2));
+    knob->mouseUp (mouseAt (*knob, at, left, 2));
+
+    EXPECT_FLOAT_EQ (bench.param ("output").getValue(), bench.param ("output").getDefaultValue());
+    EXPECT_EQ (log.begins, log.ends) << "every gesture the host saw was closed";
+    EXPECT_EQ (bench.undoSteps(), 1);
+    bench.processor.undoManager.undo();
+    EXPECT_NEAR (bench.plain ("output"), -3.0f, 1.0e-4f);
+}
+
+TEST (KnobDrag, aKnobDestroyedWhileHeldClosesItsGesture)
+{
+    KnobBench bench;
+    bench.setPlain ("input", 10.0f);
+    GestureLog log (bench.param ("input"));
+    {
+        auto knob = bench.knob ("input");
+        knob->mouseDown (mouseAt (*knob, { 82.0f, 82.0f }, left));
+        knob->mouseDrag (mouseAt (*knob, { 82.0f, 62.0f }, left));
+    }
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_EQ (bench.undoSteps(), 1);
+}
+
 //==============================================================================
 TEST (KnobBubble, dragShowsNameAndValueAndMouseUpSchedulesTheFade)
 {
