@@ -1,6 +1,11 @@
 // Engine throughput on one core: ns per stereo sample and the real-time
 // factor for every oversampling factor and graph, against a plain buffer copy
 // measured in the same run as the floor. Prints figures only.
+//
+// Arguments, all optional: a case filter "factor graph NUKE CATCH" (each
+// word matched against the start of the column, "-" matches anything), and
+// "--once" to run the material a single time (for instruction counting under
+// callgrind, where the quarter-second minimum would take minutes).
 
 #include "dsp/Engine.h"
 
@@ -11,7 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using torva::dsp::Engine;
@@ -70,6 +77,14 @@ const Factor factors[] {
     { "8x render", 1, 3, true },
 };
 
+bool runOnce = false;
+
+/** True when the filter word is "-" or starts `text`. */
+bool matches (const std::string& filter, const char* text)
+{
+    return filter == "-" || std::strncmp (text, filter.c_str(), filter.size()) == 0;
+}
+
 /** Wall-clock nanoseconds per stereo sample of `run` over the material,
     repeated until at least a quarter of a second has been measured. */
 template <typename Run>
@@ -90,13 +105,23 @@ double nsPerSample (const juce::AudioBuffer<float>& material, Run&& run)
         }
         seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         samples += n - n % blockSize;
-    } while (seconds < 0.25);
+    } while (seconds < 0.25 && ! runOnce);
     return seconds * 1.0e9 / static_cast<double> (samples);
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    std::vector<std::string> filter { "-", "-", "-", "-" };
+    std::size_t words = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--once") == 0)
+            runOnce = true;
+        else if (words < filter.size())
+            filter[words++] = argv[i];
+    }
+
     // One thread, kept on the core it started on so that migrations do not
     // show up in the figures.
     const int cpu = sched_getcpu();
@@ -123,6 +148,10 @@ int main()
             for (bool nuke : { false, true })
                 for (bool catchOn : { false, true })
                 {
+                    if (! matches (filter[0], f.name) || ! matches (filter[1], g.name)
+                        || ! matches (filter[2], nuke ? "on" : "off") || ! matches (filter[3], catchOn ? "on" : "off"))
+                        continue;
+
                     Engine::Settings s;
                     s.inputDb = 34.0f;
                     s.unit.ratioMask = 2;
