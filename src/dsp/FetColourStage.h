@@ -18,7 +18,7 @@ struct ColourResult
     trim, output cubic, output filters. Optional stages are chosen by the
     feature bits once per frame, never per lane. The constants may come from
     one unit or from a split pair; the states are those of one unit. */
-inline ColourResult runColourStage (const FetUnit::LaneVectors& k, std::uint32_t flags, FetUnit::ColourState& st,
+[[gnu::always_inline]] inline ColourResult runColourStage (const FetUnit::LaneVectors& k, std::uint32_t flags, FetUnit::ColourState& st,
                                     Vec4 x, Vec4 laneGain, Vec4 outputGain, Vec4 levelRatio) noexcept
 {
     using namespace fetmath;

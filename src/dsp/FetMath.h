@@ -38,6 +38,41 @@ inline float exp2Poly (float y) noexcept
     return scale * (((0.07944154f * f + 0.22741236f) * f + 0.6931472f) * f + 1.0f);
 }
 
+/** Four-wide level(): element by element the same operations in the same
+    order as the scalar form, so every element equals it exactly. Computes
+    the levels of both lanes in one pass. */
+inline Vec4 level (Vec4 x) noexcept
+{
+    const __m128i bits = _mm_castps_si128 (x.v);
+    const __m128i exponent = _mm_sub_epi32 (_mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff)),
+                                            _mm_set1_epi32 (127));
+    const Vec4 e { _mm_cvtepi32_ps (exponent) };
+    const Vec4 m { _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)),
+                                                   _mm_set1_epi32 (0x3f800000))) };
+    const auto c = [] (float k) noexcept { return Vec4::broadcast (k); };
+    return c (6.0206f) * ((((c (0.15824871f) * m - c (1.051875f)) * m + c (3.0478833f)) * m) + e - c (2.1542463f));
+}
+
+/** Four-wide exp2Poly(): identical to the scalar form element by element
+    (truncation corrected to the floor, the same cubic, 0 below 2^-126 and
+    for NaN), so that several gains of one frame cost one pass. */
+inline Vec4 exp2Poly (Vec4 y) noexcept
+{
+    const auto c = [] (float k) noexcept { return Vec4::broadcast (k); };
+    // Compares false for NaN, which therefore gives 0 as in the scalar form.
+    const auto valid = greaterEqual (y, c (-126.0f));
+    // minps returns its second operand unless the first is smaller: y < 127 ? y : 127.
+    y = vmin (y, c (127.0f));
+    const __m128i truncated = _mm_cvttps_epi32 (y.v);
+    // Where truncation rounded up (negative fractions) the mask is -1.
+    const auto roundedUp = lessThan (y, Vec4 { _mm_cvtepi32_ps (truncated) });
+    const __m128i n = _mm_add_epi32 (truncated, _mm_castps_si128 (roundedUp.v));
+    const Vec4 f = y - Vec4 { _mm_cvtepi32_ps (n) };
+    const Vec4 scale { _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)) };
+    const auto result = scale * (((c (0.07944154f) * f + c (0.22741236f)) * f + c (0.6931472f)) * f + c (1.0f));
+    return select (valid, result, Vec4::zero());
+}
+
 /** Linear gain of a reduction r in dB (positive = reduction); 1 for r <= 0. */
 inline float gain (float r) noexcept
 {
@@ -74,7 +109,7 @@ inline float softClipIntegral (float x) noexcept
 
 /** Four-wide soft clip; the same arithmetic as the scalar form, element by
     element, so that both give identical results. */
-inline Vec4 softClip (Vec4 x) noexcept
+[[gnu::always_inline]] inline Vec4 softClip (Vec4 x) noexcept
 {
     const auto one = Vec4::broadcast (1.0f);
     const auto limit = Vec4::broadcast (2.0f / 3.0f);
@@ -84,7 +119,7 @@ inline Vec4 softClip (Vec4 x) noexcept
 }
 
 /** Four-wide antiderivative of the soft clip. */
-inline Vec4 softClipIntegral (Vec4 x) noexcept
+[[gnu::always_inline]] inline Vec4 softClipIntegral (Vec4 x) noexcept
 {
     const auto a = vabs (x);
     const auto x2 = x * x;
@@ -96,7 +131,7 @@ inline Vec4 softClipIntegral (Vec4 x) noexcept
 /** The soft clip of an antiderivative pair: previous input p and previous
     antiderivative fp are updated. Without anti-aliasing the clip is taken
     directly, and p and fp still follow so that switching costs no jump. */
-inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
+[[gnu::always_inline]] inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
 {
     const auto fx = softClipIntegral (x);
     Vec4 y;

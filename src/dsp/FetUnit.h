@@ -311,6 +311,7 @@ private:
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;
+    void stepGlides() noexcept;
     void detectPunch (unsigned lane, float magnitude) noexcept;
     float filterKey (unsigned lane, float x) noexcept;
     float gainTarget (float levelDb, float reductionDb, bool externalKey) const noexcept;

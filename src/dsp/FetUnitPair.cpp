@@ -3,6 +3,7 @@
 
 #include "dsp/FetColourStage.h"
 #include "dsp/FetUnit.h"
+#include "dsp/FetUnitDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,10 @@
 
 namespace torva::dsp
 {
+using detail::finiteOrZero;
+
 namespace
 {
-float finiteOrZero (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
 /** Element 0 (and 2) from the main unit's lane 0, element 1 (and 3) from the
     side unit's lane 1. */
 FetUnit::LaneVectors mixPairConstants (const FetUnit::LaneVectors& m, const FetUnit::LaneVectors& s) noexcept

@@ -3,220 +3,48 @@
 
 #include "dsp/FetColourStage.h"
 #include "dsp/FetUnit.h"
+#include "dsp/FetUnitDetector.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace torva::dsp
 {
+using detail::finiteOrZero;
+using detail::levelGuard;
+using detail::log2Of10Over20;
+
 namespace
 {
-/** Non-finite samples are processed as silence so that they never enter a
-    recursive state. */
-float finiteOrZero (float x) noexcept
+/** The colour stage of one unit on a frame (lane gains in elements 0 and 1),
+    inlined into the frame so that its gains and its FET output stay in
+    registers. */
+[[gnu::always_inline]] inline void colourPass (FetUnit& u, Vec4 x, Vec4 laneGains, float outputGain, float ratio,
+                                               float& left, float& right) noexcept
 {
-    return std::isfinite (x) ? x : 0.0f;
+    const auto result = detail::runColourStage (u.vec, u.flags, u.colour, x, laneGains, Vec4::broadcast (outputGain),
+                                                Vec4::broadcast (ratio));
+    u.feedback = { result.fetOutput.lane0(), result.fetOutput.lane1() };
+    left = result.output.lane0();
+    right = result.output.lane1();
 }
-
-constexpr float levelGuard = 1.0e-9f;
-constexpr float log2Of10Over20 = 0.1660964f;
 } // namespace
 
 //==============================================================================
-bool FetUnit::glideTick() noexcept
+void FetUnit::stepGlides() noexcept
 {
-    if (glideCounter > 1)
+    bool allSnapped = true;
+    for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
     {
-        --glideCounter;
-        return false;
-    }
-    glideCounter = 16;
-
-    if (gliding)
-    {
-        bool allSnapped = true;
-        for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
-        {
-            g->current = g->current + (g->target - g->current) * glideStep;
-            if (std::fabs (g->target - g->current) <= (std::fabs (g->target) + 1.0f) * 1.0e-5f)
-                g->current = g->target;
-            else
-                allSnapped = false;
-        }
-        gliding = ! allSnapped;
-        recomputeDerived();
-        packLanes();
-    }
-
-    for (unsigned n = 0; n < 2; ++n)
-        releaseCoef[n] = releaseFastCoef + (releaseSlowCoef - releaseFastCoef) * std::clamp (grAverage[n] / 10.0f, 0.0f, 1.0f);
-    return true;
-}
-
-void FetUnit::detectPunch (unsigned n, float a) noexcept
-{
-    if (a >= punchPeak[n])
-    {
-        punchPeak[n] = a;
-        punchHold[n] = punchLong ? punchHoldSamples : 0;
-    }
-    else
-    {
-        if (punchHold[n] > 0)
-            --punchHold[n];
-        if (punchHold[n] < 1)
-            punchPeak[n] = a + (punchPeak[n] - a) * punchPeakRelease;
-    }
-    punchEnvelope[n] = punchPeak[n] + (punchEnvelope[n] - punchPeak[n]) * punchEnvelopeCoef;
-}
-
-float FetUnit::filterKey (unsigned n, float x) noexcept
-{
-    float out = x;
-    const float g = hpfG;
-    // One zero-delay-feedback state-variable high-pass; returns hp.
-    auto svf = [g] (float in, float& s1, float& s2, float k) noexcept {
-        const float hp = (in - (g + k) * s1 - s2) / (1.0f + k * g + g * g);
-        const float bp = g * hp + s1;
-        const float lp = g * bp + s2;
-        s1 = bp + g * hp;
-        s2 = lp + g * bp;
-        return hp;
-    };
-    auto& s = svfState[n];
-    switch (hpfMode)
-    {
-        case 1:
-            hpfState[n] = x + (hpfState[n] - x) * hpfPole;
-            out = x - hpfState[n];
-            break;
-        case 2:
-            out = svf (x, s[0], s[1], 1.4142135f);
-            break;
-        case 4:
-            out = svf (svf (x, s[0], s[1], 1.8477591f), s[2], s[3], 0.76536685f);
-            break;
-        default:
-            break;
-    }
-    // The floor keeps a high-passed key from hiding a loud low end entirely.
-    keyFloorLevel[n] = hpfMode == 0 ? 0.0f : std::fabs (x) * keyFloor;
-
-    if (tiltOn)
-    {
-        tiltState[n] = out + (tiltState[n] - out) * tiltPole;
-        out = (out - tiltState[n]) * tiltHighGain + tiltState[n] * tiltLowGain;
-    }
-    keySignal[n] = out;
-    return out;
-}
-
-float FetUnit::gainTarget (float levelDb, float g, bool externalKey) const noexcept
-{
-    // The ratio rises with the reduction, as the FET's resistance curve does.
-    const float r = ratioRow.ratio * (1.0f + 0.32f * std::min (0.05f * g, 1.0f));
-    if (r <= 1.0f)
-        return 0.0f;
-    // With the internal key the detector sees the reduced signal (feedback),
-    // so the slope that gives the same static curve is R' - 1.
-    const float slope = externalKey ? 1.0f - 1.0f / r : r - 1.0f;
-    const float o = levelDb - thresholdDb;
-    const float w = ratioRow.kneeDb;
-    if (w > 0.0f && std::fabs (o) <= w / 2.0f)
-        return slope * (o + w / 2.0f) * (o + w / 2.0f) / (2.0f * w);
-    return o > 0.0f ? slope * o : 0.0f;
-}
-
-void FetUnit::moveReduction (unsigned n, float target) noexcept
-{
-    float g = laneGrDb[n];
-
-    // Saturates just above the limit so that hours of quiet never overflow.
-    quietCounter[n] = g < 0.5f ? std::min (quietCounter[n] + 1, quietSamples + 1) : 0;
-
-    bool held = false;
-    if (delayCounter[n] > 0)
-    {
-        --delayCounter[n];
-        held = true;
-    }
-    else if (attackDelaySamples > 0 && target > g + 0.5f && quietCounter[n] > quietSamples)
-    {
-        quietCounter[n] = 0;
-        delayCounter[n] = attackDelaySamples - 1;
-        held = true;
-    }
-
-    if (! held)
-    {
-        const int v = settings.voicing;
-        if (v == 2 || v == 3)
-        {
-            const float half = target * 0.5f;
-            auto& a = attackPartA[n];
-            auto& b = attackPartB[n];
-            a = half + (a - half) * (a < half ? attack2Coef : releaseCoef[n]);
-            b = half + (b - half) * (b < half ? slowAttackCoef : releaseCoef[n]);
-            g = a + b;
-        }
+        g->current = g->current + (g->target - g->current) * glideStep;
+        if (std::fabs (g->target - g->current) <= (std::fabs (g->target) + 1.0f) * 1.0e-5f)
+            g->current = g->target;
         else
-        {
-            if (v >= 4 && holdSamples > 0)
-            {
-                if (target >= g - 0.5f)
-                {
-                    holdCounter[n] = holdSamples;
-                }
-                else if (holdCounter[n] > 0)
-                {
-                    --holdCounter[n];
-                    target = g;
-                }
-            }
-            g = target + (g - target) * (g < target ? attackCoef : releaseCoef[n]);
-            if (v >= 4)
-            {
-                attackPartA[n] = g;
-                attackPartB[n] = 0.0f;
-            }
-        }
-        laneGrDb[n] = g;
+            allSnapped = false;
     }
-    grAverage[n] = g + (grAverage[n] - g) * averageCoef;
-}
-
-float FetUnit::punchReduction (unsigned n, float g) noexcept
-{
-    if (! punchActive)
-        return 0.0f;
-    const float crest = fetmath::level ((punchPeak[n] + levelGuard) / (punchEnvelope[n] + levelGuard));
-    float r = std::min (std::max (crest, 0.0f) * settings.punch, 0.7f * g);
-    if (punchLong)
-    {
-        auto& sm = punchSmoothed[n];
-        sm = r + (sm - r) * (r > sm ? punchAttackCoef : punchReleaseCoef);
-        r = std::min (sm, g);
-    }
-    return r;
-}
-
-float FetUnit::overshoot (unsigned n, float linked) noexcept
-{
-    if (! (overshootAmount > 0.0f) || colourTracking)
-    {
-        overshootGain[n] = 1.0f;
-        return 0.0f;
-    }
-    auto& follower = overshootFollower[n];
-    follower = linked + (follower - linked) * overshootCoef;
-    const float extra = linked > follower ? (linked - follower) * overshootAmount : 0.0f;
-    overshootGain[n] = extra > 0.0f ? fetmath::boost (extra) : 1.0f;
-    return extra;
-}
-
-void FetUnit::clearReduction() noexcept
-{
-    laneGrDb = grAverage = attackPartA = attackPartB = {};
+    gliding = ! allSnapped;
+    recomputeDerived();
+    packLanes();
 }
 
 //==============================================================================
@@ -235,19 +63,27 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
     const bool ticked = glideTick();
 
     const bool externalKey = key != nullptr;
-    float levelDb[2];
+    float keyMagnitude[2];
     for (unsigned n = 0; n < 2; ++n)
     {
         const float k = externalKey ? finiteOrZero (key[n])
                                     : feedback[n] * (colourTracking ? trackGain[n] : ownLinkGain[n] * overshootGain[n]);
         const float out = filterKey (n, k);
-        levelDb[n] = fetmath::level (std::max (std::fabs (out), keyFloorLevel[n]) + levelGuard);
+        keyMagnitude[n] = std::max (std::fabs (out), keyFloorLevel[n]) + levelGuard;
     }
+    // Both lanes' levels in one pass.
+    const Vec4 levels = fetmath::level (Vec4::lanes (keyMagnitude[0], keyMagnitude[1]));
+    const float levelDb[2] { levels.lane0(), levels.lane1() };
 
     const float u = settings.dualMono ? 0.0f : std::clamp (settings.link, 0.0f, 1.0f);
     const int voicing = settings.voicing;
     float linked[2] { 0.0f, 0.0f };
     float extra[2] { 0.0f, 0.0f };
+    // The applied reduction each lane would have on its own (shared-mean link
+    // only); where it differs from the linked one, the internal key is
+    // corrected by the gain of the difference.
+    float ownApplied[2] { 0.0f, 0.0f };
+    bool ownLinked = false;
 
     if (! compressing && ! colourTracking)
     {
@@ -267,11 +103,10 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         for (unsigned n = 0; n < 2; ++n)
         {
             linked[n] = std::max (v, own[n] + u * (mean - own[n]));
-            // Corrects the internal key back to the lane's own reduction.
-            const float ownApplied = std::max (v, own[n]);
-            ownLinkGain[n] = linked[n] == ownApplied ? 1.0f : fetmath::exp2Poly (log2Of10Over20 * (linked[n] - ownApplied));
+            ownApplied[n] = std::max (v, own[n]);
             extra[n] = overshoot (n, linked[n]);
         }
+        ownLinked = true;
     }
     else if (u >= 0.999f)
     {
@@ -288,7 +123,6 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         extra[0] = extra[1] = overshoot (0, linked[0]);
         overshootFollower[1] = overshootFollower[0];
         overshootGain[1] = overshootGain[0];
-        ownLinkGain = { 1.0f, 1.0f };
     }
     else
     {
@@ -301,15 +135,34 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
             linked[n] = std::max (v, laneGrDb[n] - punchReduction (n, laneGrDb[n]));
             extra[n] = overshoot (n, linked[n]);
         }
-        ownLinkGain = { 1.0f, 1.0f };
     }
+
+    // Every exponential of the frame in one 4-wide pass: the lane gains
+    // gain(r) in elements 0 and 1 (r = L + extra, or L alone while colour
+    // tracking), the own-versus-linked gains 2^(0.1660964 (L - own)) in
+    // elements 2 and 3. Each element takes exactly the scalar arithmetic.
+    const float r0 = colourTracking ? linked[0] : linked[0] + extra[0];
+    const float r1 = colourTracking ? linked[1] : linked[1] + extra[1];
+    const float d0 = ownLinked ? linked[0] - ownApplied[0] : 0.0f;
+    const float d1 = ownLinked ? linked[1] - ownApplied[1] : 0.0f;
+    const Vec4 exponents = Vec4 { _mm_setr_ps (r0, r1, d0, d1) }
+                         * Vec4 { _mm_setr_ps (-log2Of10Over20, -log2Of10Over20, log2Of10Over20, log2Of10Over20) };
+    // gain() is 1 unless r > 0 (NaN included); an own gain is exactly 1 where
+    // the linked and own reductions are equal.
+    const Vec4 useExponential { _mm_castsi128_ps (_mm_setr_epi32 (r0 > 0.0f ? -1 : 0, r1 > 0.0f ? -1 : 0,
+                                                                  ownLinked && linked[0] != ownApplied[0] ? -1 : 0,
+                                                                  ownLinked && linked[1] != ownApplied[1] ? -1 : 0)) };
+    const Vec4 gains = select (useExponential, fetmath::exp2Poly (exponents), Vec4::broadcast (1.0f));
+    alignas (16) float gainElements[4];
+    _mm_store_ps (gainElements, gains.v);
+    ownLinkGain = { gainElements[2], gainElements[3] };
 
     if (colourTracking)
     {
         // Colour only: no reduction is applied, but the colour stages work at
         // the level compression would have produced.
-        const float y0 = fetmath::gain (linked[0]);
-        const float y1 = fetmath::gain (linked[1]);
+        const float y0 = gains.lane0();
+        const float y1 = gains.lane1();
         trackGain = { y0, y1 };
         const float e = x[0] * x[0] + x[1] * x[1];
         const float eOut = y0 * y0 * x[0] * x[0] + y1 * y1 * x[1] * x[1];
@@ -318,23 +171,16 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         if (ticked && energyIn > 1.0e-10f)
             levelRatioTarget = std::sqrt (energyOut / energyIn);
         levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
-        left = x[0];
-        right = x[1];
-        processChannels (left, right, 1.0f, 1.0f, outputGain, levelRatio);
+        colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4::broadcast (1.0f), outputGain, levelRatio, left, right);
         return;
     }
 
-    left = x[0];
-    right = x[1];
-    processChannels (left, right, fetmath::gain (linked[0] + extra[0]), fetmath::gain (linked[1] + extra[1]), outputGain, 1.0f);
+    // Lanes 0 and 1 repeated in the spare elements, as everywhere else.
+    colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4 { _mm_movelh_ps (gains.v, gains.v) }, outputGain, 1.0f, left, right);
 }
 
 void FetUnit::processChannels (float& left, float& right, float gain0, float gain1, float outputGain, float ratio) noexcept
 {
-    const auto result = detail::runColourStage (vec, flags, colour, Vec4::lanes (left, right), Vec4::lanes (gain0, gain1),
-                                                Vec4::broadcast (outputGain), Vec4::broadcast (ratio));
-    feedback = { result.fetOutput.lane0(), result.fetOutput.lane1() };
-    left = result.output.lane0();
-    right = result.output.lane1();
+    colourPass (*this, Vec4::lanes (left, right), Vec4::lanes (gain0, gain1), outputGain, ratio, left, right);
 }
 } // namespace torva::dsp

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace torva::dsp;
@@ -125,4 +127,40 @@ TEST (FetMath, antiAliasedClipIsTheMeanOfTheClipBetweenSuccessiveInputs)
     const auto y = antiAliasedClip (Vec4::lanes (2.0f, 3.0f), p, fp, true);
     EXPECT_FLOAT_EQ (y.lane0(), 2.0f / 3.0f);
     EXPECT_NEAR (y.lane1(), 0.0f, 1e-6f);
+}
+
+TEST (FetMath, fourWideLevelAndExponentialEqualTheScalarFormsBitForBit)
+{
+    // Every input class the detector can meet: ordinary values on both sides
+    // of each integer exponent, the clamps at -126 and 127, integers (where
+    // truncation is already the floor), denormal and huge magnitudes, NaN
+    // and the infinities.
+    std::vector<float> inputs { -126.0f, -125.99999f, -126.00001f, 127.0f, 126.99999f, 127.5f, 1.0e30f, -1.0e30f,
+                                0.0f, -0.0f, 1.0f, -1.0f, 1.0e-40f, 3.4e38f, std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (float y = -140.0f; y < 140.0f; y += 0.01337f)
+        inputs.push_back (y);
+
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (std::size_t i = 0; i + 4 <= inputs.size(); ++i)
+    {
+        alignas (16) float in[4] { inputs[i], inputs[i + 1], inputs[i + 2], inputs[i + 3] };
+        alignas (16) float powers[4];
+        _mm_store_ps (powers, exp2Poly (Vec4 { _mm_load_ps (in) }).v);
+
+        alignas (16) float magnitudes[4];
+        for (int k = 0; k < 4; ++k)
+            magnitudes[k] = std::fabs (in[k]) + 1.0e-9f;
+        alignas (16) float levels[4];
+        _mm_store_ps (levels, level (Vec4 { _mm_load_ps (magnitudes) }).v);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_TRUE (same (powers[k], exp2Poly (in[k]))) << in[k];
+            if (std::isfinite (magnitudes[k]))
+            {
+                EXPECT_TRUE (same (levels[k], level (magnitudes[k]))) << magnitudes[k];
+            }
+        }
+    }
 }
