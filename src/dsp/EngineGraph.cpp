@@ -7,6 +7,195 @@ namespace torva::dsp
 {
 using namespace engine_math;
 
+// The graph runs once per oversampled frame: its steps are forced inline into
+// the frame loop so that the frame's samples and gains stay in registers.
+#define TORVA_GRAPH_HOT [[gnu::always_inline]] inline
+
+namespace
+{
+/** A unit's reduction as the meters take it (see unitGainReductionDb),
+    inlined because it is gathered several times per frame. */
+[[gnu::always_inline]] inline float gainReductionOf (const FetUnit& u) noexcept
+{
+    return u.colourTracking ? 0.0f : std::max (u.laneGrDb[0], u.laneGrDb[1]);
+}
+} // namespace
+
+TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
+                                 float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept
+{
+    const bool ms = route.midSide && twoChannels;
+
+    float key[2] {};
+    const float* keyIn = nullptr;
+    if (keyPair != nullptr)
+    {
+        key[0] = keyPair[0];
+        key[1] = keyPair[1];
+        if (ms)
+        {
+            key[0] = (keyPair[0] + keyPair[1]) * 0.5f;
+            key[1] = (keyPair[0] - keyPair[1]) * 0.5f;
+        }
+        keyIn = key;
+    }
+
+    if (ms)
+    {
+        const float mid = (x0 + x1) * 0.5f;
+        const float side = (x0 - x1) * 0.5f;
+        x0 = mid;
+        x1 = side;
+    }
+
+    if (route.split)
+        graphSplit (units, route, g, keyIn, cv, twoChannels, x0, x1, gather);
+    else
+        graphCommon (units, route, g, keyIn, cv, x0, x1, gather);
+
+    if (ms)
+    {
+        const float mid = x0, side = x1;
+        x0 = mid + side;
+        x1 = mid - side;
+    }
+}
+
+TORVA_GRAPH_HOT void Engine::graphCommon (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
+                          float& x0, float& x1, bool gather) noexcept
+{
+    const float dry0 = x0, dry1 = x1;
+
+    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.F, key, cv);
+
+    const float g2 = route.unitLinked ? g.F : g.H;
+
+    if (route.serial)
+    {
+        x0 *= g.J;
+        x1 *= g.J;
+        u.u2.processFrame (x0, x1, g2, key, cv);
+        if (gather)
+            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
+    }
+
+    if (route.parallel)
+    {
+        float p0 = g.J * dry0, p1 = g.J * dry1;
+        u.u2.processFrame (p0, p1, g2, key, cv);
+        if (gather)
+            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
+        x0 += g.B * (p0 - x0);
+        x1 += g.B * (p1 - x1);
+    }
+
+    if (g.N > 0.0f)
+    {
+        float q0 = dry0, q1 = dry1;
+        u.nk.processFrame (q0, q1, g.F, key, cv);
+        x0 += g.N * (q0 - x0);
+        x1 += g.N * (q1 - x1);
+        if (gather)
+            grMain = std::max (grMain, g.N * gainReductionOf (u.nk));
+    }
+
+    if (route.scListen)
+    {
+        x0 = u.u1.keySignal[0];
+        x1 = u.u1.keySignal[1];
+    }
+
+    if (gather)
+        grMain = std::max (grMain, std::max (cv, gainReductionOf (u.u1)));
+}
+
+TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
+                         bool pairMode, float& x0, float& x1, bool gather) noexcept
+{
+    if (pairMode)
+        x1 *= g.Q;
+
+    const float dry0 = x0, dry1 = x1;
+    const float* key0 = key != nullptr ? key : nullptr;
+    const float* key1 = key != nullptr ? key + 1 : nullptr;
+    const bool serialLinked = route.serial && route.unitLinked;
+
+    if (pairMode)
+    {
+        // Unit 2 applies the main output gain after a linked serial unit 1, so
+        // the side lane keeps only its ratio to it (none when that gain is 0).
+        const float sideGain = serialLinked ? (g.F > 0.0f ? g.U / g.F : 0.0f) : g.U;
+        u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
+    }
+    else
+    {
+        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.F, key, cv);
+    }
+
+    const float g2 = route.unitLinked ? g.F : g.H;
+    const float gS2 = route.unitLinked ? (route.serial ? g.F : g.U) : g.Y;
+    const float j1 = pairMode ? g.W : g.J;
+
+    const auto runUnit2 = [&] (float& a, float& b)
+    {
+        if (pairMode)
+            u.u2.processPair (u.s2, a, b, g2, gS2, key0, key1, cv);
+        else
+            u.u2.processFrame (a, b, g2, key, cv);
+
+        if (gather)
+        {
+            if (pairMode)
+                grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.s2));
+            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
+        }
+    };
+
+    if (route.serial)
+    {
+        x0 *= g.J;
+        x1 *= j1;
+        runUnit2 (x0, x1);
+    }
+
+    if (route.parallel)
+    {
+        float p0 = g.J * dry0, p1 = j1 * dry1;
+        runUnit2 (p0, p1);
+        x0 += g.B * (p0 - x0);
+        x1 += g.B * (p1 - x1);
+    }
+
+    if (g.N > 0.0f)
+    {
+        float q0 = dry0, q1 = dry1;
+        if (pairMode)
+            u.nk.processPair (u.snk, q0, q1, g.F, g.U, nullptr, nullptr, cv);
+        else
+            u.nk.processFrame (q0, q1, g.F, key, cv);
+        x0 += g.N * (q0 - x0);
+        x1 += g.N * (q1 - x1);
+        if (gather)
+        {
+            if (pairMode)
+                grMain = std::max (grMain, g.N * gainReductionOf (u.snk));
+            grMain = std::max (grMain, g.N * gainReductionOf (u.nk));
+        }
+    }
+
+    if (route.scListen)
+    {
+        x0 = u.u1.keySignal[0];
+        x1 = pairMode ? u.s1.keySignal[1] : u.u1.keySignal[1];
+    }
+
+    if (gather)
+    {
+        grMain = std::max (grMain, std::max (cv, gainReductionOf (u.u1)));
+        if (pairMode)
+            grMain = std::max (grMain, std::max (cv, gainReductionOf (u.s1)));
+    }
+}
 void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                     bool twoChannels) noexcept
 {
@@ -74,179 +263,4 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
     }
 }
 
-void Engine::processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
-                                 float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept
-{
-    const bool ms = route.midSide && twoChannels;
-
-    float key[2] {};
-    const float* keyIn = nullptr;
-    if (keyPair != nullptr)
-    {
-        key[0] = keyPair[0];
-        key[1] = keyPair[1];
-        if (ms)
-        {
-            key[0] = (keyPair[0] + keyPair[1]) * 0.5f;
-            key[1] = (keyPair[0] - keyPair[1]) * 0.5f;
-        }
-        keyIn = key;
-    }
-
-    if (ms)
-    {
-        const float mid = (x0 + x1) * 0.5f;
-        const float side = (x0 - x1) * 0.5f;
-        x0 = mid;
-        x1 = side;
-    }
-
-    if (route.split)
-        graphSplit (units, route, g, keyIn, cv, twoChannels, x0, x1, gather);
-    else
-        graphCommon (units, route, g, keyIn, cv, x0, x1, gather);
-
-    if (ms)
-    {
-        const float mid = x0, side = x1;
-        x0 = mid + side;
-        x1 = mid - side;
-    }
-}
-
-void Engine::graphCommon (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
-                          float& x0, float& x1, bool gather) noexcept
-{
-    const float dry0 = x0, dry1 = x1;
-
-    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.F, key, cv);
-
-    const float g2 = route.unitLinked ? g.F : g.H;
-
-    if (route.serial)
-    {
-        x0 *= g.J;
-        x1 *= g.J;
-        u.u2.processFrame (x0, x1, g2, key, cv);
-        if (gather)
-            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
-    }
-
-    if (route.parallel)
-    {
-        float p0 = g.J * dry0, p1 = g.J * dry1;
-        u.u2.processFrame (p0, p1, g2, key, cv);
-        if (gather)
-            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
-        x0 += g.B * (p0 - x0);
-        x1 += g.B * (p1 - x1);
-    }
-
-    if (g.N > 0.0f)
-    {
-        float q0 = dry0, q1 = dry1;
-        u.nk.processFrame (q0, q1, g.F, key, cv);
-        x0 += g.N * (q0 - x0);
-        x1 += g.N * (q1 - x1);
-        if (gather)
-            grMain = std::max (grMain, g.N * unitGainReductionDb (u.nk));
-    }
-
-    if (route.scListen)
-    {
-        x0 = u.u1.keySignal[0];
-        x1 = u.u1.keySignal[1];
-    }
-
-    if (gather)
-        grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.u1)));
-}
-
-void Engine::graphSplit (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
-                         bool pairMode, float& x0, float& x1, bool gather) noexcept
-{
-    if (pairMode)
-        x1 *= g.Q;
-
-    const float dry0 = x0, dry1 = x1;
-    const float* key0 = key != nullptr ? key : nullptr;
-    const float* key1 = key != nullptr ? key + 1 : nullptr;
-    const bool serialLinked = route.serial && route.unitLinked;
-
-    if (pairMode)
-    {
-        // Unit 2 applies the main output gain after a linked serial unit 1, so
-        // the side lane keeps only its ratio to it (none when that gain is 0).
-        const float sideGain = serialLinked ? (g.F > 0.0f ? g.U / g.F : 0.0f) : g.U;
-        u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
-    }
-    else
-    {
-        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.F, key, cv);
-    }
-
-    const float g2 = route.unitLinked ? g.F : g.H;
-    const float gS2 = route.unitLinked ? (route.serial ? g.F : g.U) : g.Y;
-    const float j1 = pairMode ? g.W : g.J;
-
-    const auto runUnit2 = [&] (float& a, float& b)
-    {
-        if (pairMode)
-            u.u2.processPair (u.s2, a, b, g2, gS2, key0, key1, cv);
-        else
-            u.u2.processFrame (a, b, g2, key, cv);
-
-        if (gather)
-        {
-            if (pairMode)
-                grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.s2));
-            grUnit2Block = std::max (grUnit2Block, unitGainReductionDb (u.u2));
-        }
-    };
-
-    if (route.serial)
-    {
-        x0 *= g.J;
-        x1 *= j1;
-        runUnit2 (x0, x1);
-    }
-
-    if (route.parallel)
-    {
-        float p0 = g.J * dry0, p1 = j1 * dry1;
-        runUnit2 (p0, p1);
-        x0 += g.B * (p0 - x0);
-        x1 += g.B * (p1 - x1);
-    }
-
-    if (g.N > 0.0f)
-    {
-        float q0 = dry0, q1 = dry1;
-        if (pairMode)
-            u.nk.processPair (u.snk, q0, q1, g.F, g.U, nullptr, nullptr, cv);
-        else
-            u.nk.processFrame (q0, q1, g.F, key, cv);
-        x0 += g.N * (q0 - x0);
-        x1 += g.N * (q1 - x1);
-        if (gather)
-        {
-            if (pairMode)
-                grMain = std::max (grMain, g.N * unitGainReductionDb (u.snk));
-            grMain = std::max (grMain, g.N * unitGainReductionDb (u.nk));
-        }
-    }
-
-    if (route.scListen)
-    {
-        x0 = u.u1.keySignal[0];
-        x1 = pairMode ? u.s1.keySignal[1] : u.u1.keySignal[1];
-    }
-
-    if (gather)
-    {
-        grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.u1)));
-        if (pairMode)
-            grMain = std::max (grMain, std::max (cv, unitGainReductionDb (u.s1)));
-    }
-}
 } // namespace torva::dsp

@@ -311,6 +311,9 @@ private:
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;
+    float laneKeyStage (unsigned lane, float input, const float* key, bool& ticked) noexcept;
+    float laneReductionStage (unsigned lane, float input, float levelDb, bool externalKey, float lookaheadDb, bool ticked,
+                              float& levelRatioOut, bool& gainFollows) noexcept;
     void stepGlides() noexcept;
     void detectPunch (unsigned lane, float magnitude) noexcept;
     float filterKey (unsigned lane, float x) noexcept;

@@ -38,12 +38,12 @@ FetUnit::LaneVectors mixPairConstants (const FetUnit::LaneVectors& m, const FetU
 } // namespace
 
 //==============================================================================
-float FetUnit::detectLane (unsigned n, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept
+// detectLane in two stages, so that a split pair can take both lanes' levels
+// and both lanes' gains in one 4-wide pass between and after them.
+
+[[gnu::always_inline]] inline float FetUnit::laneKeyStage (unsigned n, float x, const float* key, bool& ticked) noexcept
 {
-    n = std::min (n, 1u);
     const unsigned m = 1u - n;
-    const float x = finiteOrZero (input);
-    lookaheadDb = finiteOrZero (lookaheadDb);
 
     if (punchActive)
     {
@@ -53,18 +53,24 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
         punchHold[m] = punchHold[n];
     }
 
-    const bool ticked = glideTick();
+    ticked = glideTick();
     releaseCoef[m] = releaseCoef[n];
 
-    const bool externalKey = key != nullptr;
-    const float k = externalKey ? finiteOrZero (*key)
-                                : feedback[n] * (colourTracking ? trackGain[n] : overshootGain[n]);
+    const float k = key != nullptr ? finiteOrZero (*key)
+                                   : feedback[n] * (colourTracking ? trackGain[n] : overshootGain[n]);
     const float out = filterKey (n, k);
     keySignal[m] = out;
+    return std::max (std::fabs (out), keyFloorLevel[n]) + detail::levelGuard;
+}
+
+[[gnu::always_inline]] inline float FetUnit::laneReductionStage (unsigned n, float x, float levelDb, bool externalKey,
+                                                                float lookaheadDb, bool ticked, float& levelRatioOut,
+                                                                bool& gainFollows) noexcept
+{
+    const unsigned m = 1u - n;
 
     if (compressing || colourTracking)
     {
-        const float levelDb = fetmath::level (std::max (std::fabs (out), keyFloorLevel[n]) + 1.0e-9f);
         moveReduction (n, gainTarget (levelDb, laneGrDb[n], externalKey));
         laneGrDb[m] = laneGrDb[n];
         attackPartA[m] = attackPartA[n];
@@ -82,11 +88,13 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
 
     if (! colourTracking)
     {
+        // The caller takes gain() of the returned reduction.
         const float extra = overshoot (n, reduction);
         overshootFollower[m] = overshootFollower[n];
         overshootGain[m] = overshootGain[n];
         levelRatioOut = 1.0f;
-        return fetmath::gain (reduction + extra);
+        gainFollows = true;
+        return reduction + extra;
     }
 
     // A mono lane counts as two equal channels in the energy averages.
@@ -100,7 +108,20 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
         levelRatioTarget = std::sqrt (energyOut / energyIn);
     levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
     levelRatioOut = levelRatio;
+    gainFollows = false;
     return 1.0f;
+}
+
+float FetUnit::detectLane (unsigned n, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept
+{
+    n = std::min (n, 1u);
+    const float x = finiteOrZero (input);
+    bool ticked = false;
+    const float magnitude = laneKeyStage (n, x, key, ticked);
+    bool gainFollows = false;
+    const float r = laneReductionStage (n, x, fetmath::level (magnitude), key != nullptr, finiteOrZero (lookaheadDb),
+                                        ticked, levelRatioOut, gainFollows);
+    return gainFollows ? fetmath::gain (r) : r;
 }
 
 void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
@@ -127,8 +148,33 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
     sideOutputGain = finiteOrZero (sideOutputGain);
     float ratio0 = 1.0f;
     float ratio1 = 1.0f;
-    const float gain0 = detectLane (0, x0, mainKey, lookaheadDb, ratio0);
-    const float gain1 = side.detectLane (1, x1, sideKey, lookaheadDb, ratio1);
+    Vec4 laneGains;
+    if (&side == this)
+    {
+        // One unit serving both lanes: its lane 0 must finish before lane 1.
+        laneGains = Vec4::lanes (detectLane (0, x0, mainKey, lookaheadDb, ratio0),
+                                 side.detectLane (1, x1, sideKey, lookaheadDb, ratio1));
+    }
+    else
+    {
+        // The two units share nothing, so their stages may interleave: both
+        // levels in one pass, then both gains in one pass. Each element
+        // takes exactly the scalar arithmetic of detectLane.
+        const float v = finiteOrZero (lookaheadDb);
+        bool ticked0 = false, ticked1 = false;
+        const float magnitude0 = laneKeyStage (0, x0, mainKey, ticked0);
+        const float magnitude1 = side.laneKeyStage (1, x1, sideKey, ticked1);
+        const Vec4 levels = fetmath::level (Vec4::lanes (magnitude0, magnitude1));
+        bool follows0 = false, follows1 = false;
+        const float r0 = laneReductionStage (0, x0, levels.lane0(), mainKey != nullptr, v, ticked0, ratio0, follows0);
+        const float r1 = side.laneReductionStage (1, x1, levels.lane1(), sideKey != nullptr, v, ticked1, ratio1, follows1);
+        const Vec4 exponents = Vec4::lanes (r0, r1) * Vec4::broadcast (-detail::log2Of10Over20);
+        // gain() is 1 unless r > 0; a colour-tracking lane returned its gain.
+        const Vec4 useExponential { _mm_castsi128_ps (_mm_setr_epi32 (follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0,
+                                                                      follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0)) };
+        const Vec4 direct = Vec4::lanes (follows0 ? 1.0f : r0, follows1 ? 1.0f : r1);
+        laneGains = select (useExponential, fetmath::exp2Poly (exponents), direct);
+    }
 
     if (pairPartner != &side || pairVersionSelf != version || pairVersionPartner != side.version)
     {
@@ -139,7 +185,7 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
         pairVersionPartner = side.version;
     }
 
-    const auto result = detail::runColourStage (pairVec, pairFlags, colour, Vec4::lanes (x0, x1), Vec4::lanes (gain0, gain1),
+    const auto result = detail::runColourStage (pairVec, pairFlags, colour, Vec4::lanes (x0, x1), laneGains,
                                                 Vec4::lanes (mainOutputGain, sideOutputGain), Vec4::lanes (ratio0, ratio1));
     const float f0 = result.fetOutput.lane0();
     const float f1 = result.fetOutput.lane1();
