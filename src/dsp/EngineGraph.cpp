@@ -209,6 +209,15 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
     const GraphUnits live { unit, unit2, nukeUnit, sideUnit, side2Unit, sideNukeUnit };
     const GraphUnits fading { prevUnit, prevUnit2, prevNukeUnit, prevSideUnit, prevSide2Unit, prevSideNukeUnit };
 
+    // While no gain of the graph ramps, every next() of the block would
+    // return its target and change nothing: the frames then read one set.
+    const bool steady = ! outputGain.isRamping() && ! unit2OutputGain.isRamping() && ! unit2InputGain.isRamping()
+                     && ! unitBlendAmount.isRamping() && ! nukeAmount.isRamping() && ! sideInputGain.isRamping()
+                     && ! sideOutputGain.isRamping() && ! side2InputGain.isRamping() && ! side2OutputGain.isRamping();
+    const GraphGains steadyGains { outputGain.getTarget(), unit2OutputGain.getTarget(), unit2InputGain.getTarget(),
+                                   unitBlendAmount.getTarget(), nukeAmount.getTarget(), sideInputGain.getTarget(),
+                                   sideOutputGain.getTarget(), side2InputGain.getTarget(), side2OutputGain.getTarget() };
+
     for (int j = 0; j < numSamples; ++j)
     {
         const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
@@ -224,22 +233,32 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
             key = keyPair;
         }
 
+        const bool sideGains = route.split || (crossfadeRemaining > 0 && prevRoute.split);
         GraphGains g {};
-        g.F = outputGain.next();
-        g.H = unit2OutputGain.next();
-        g.J = unit2InputGain.next();
-        g.B = unitBlendAmount.next();
-        g.N = nukeAmount.next();
-        if (route.split || (crossfadeRemaining > 0 && prevRoute.split))
+        if (steady)
         {
-            g.Q = sideInputGain.next();
-            g.U = sideOutputGain.next();
-            g.W = side2InputGain.next();
-            g.Y = side2OutputGain.next();
+            g = steadyGains;
+            if (! sideGains)
+                g.Q = g.U = g.W = g.Y = 1.0f;
         }
         else
         {
-            g.Q = g.U = g.W = g.Y = 1.0f;
+            g.F = outputGain.next();
+            g.H = unit2OutputGain.next();
+            g.J = unit2InputGain.next();
+            g.B = unitBlendAmount.next();
+            g.N = nukeAmount.next();
+            if (sideGains)
+            {
+                g.Q = sideInputGain.next();
+                g.U = sideOutputGain.next();
+                g.W = side2InputGain.next();
+                g.Y = side2OutputGain.next();
+            }
+            else
+            {
+                g.Q = g.U = g.W = g.Y = 1.0f;
+            }
         }
 
         float l0 = x0, l1 = x1;
