@@ -83,6 +83,8 @@ const std::vector<UnitCase>& unitCases()
         { "voicing 1, colour only", [] (auto& s) { s.voicing = 1; s.colorOnly = true; }, false, false, 0.0f, 0x569b68c4e9a17320ull },
         { "no keys, lookahead", [] (auto& s) { s.ratioMask = 0; }, true, false, 3.0f, 0xf8174ec5c2f8ae33ull },
         { "voicing 5, tolerance, serial 412, lookahead, external key", [] (auto& s) { s.tolerance = 2; s.ratioMask = 1; s.headroomAuto = true; s.era = 0; }, true, true, 1.5f, 0x64f48cee70f91537ull },
+        { "voicing 1, dual mono, 4:1", [] (auto& s) { s.voicing = 1; s.dualMono = true; }, true, false, 0.0f, 0x594d320ad16241dcull },
+        { "voicing 2, partial link, all buttons", [] (auto& s) { s.voicing = 2; s.link = 0.6f; s.ratioMask = 15; }, false, false, 0.5f, 0x7524c5c995b46e42ull },
         { "voicing 5, AE, punch, dual mono, slow attack", [] (auto& s) { s.era = 3; s.ratioMask = 12; s.punch = 1.0f; s.dualMono = true; s.attackUs = 800.0f; s.releaseMs = 1100.0f; }, true, false, 0.0f, 0x19a41e221795c456ull },
     };
     return cases;
@@ -132,6 +134,8 @@ const std::vector<PairCase>& pairCases()
         { "mid/side keys 8:1 and 12:1", [] (auto& m, auto& s) { m.ratioMask = 2; s.ratioMask = 4; }, false, 0x768b4c4b71e9d50bull },
         { "all buttons main, punch side, external keys", [] (auto& m, auto& s) { m.ratioMask = 15; s.ratioMask = 1; s.punch = 0.8f; }, true, 0x6d37c51d0098e411ull },
         { "colour-only side", [] (auto& m, auto& s) { m.ratioMask = 8; s.colorOnly = true; }, false, 0xf5c229e38f534a6dull },
+        { "two-stage attacks of voicings 2 and 3", [] (auto& m, auto& s) { m.voicing = 2; s.voicing = 3; m.ratioMask = 7; s.ratioMask = 15; }, false, 0x98079635f49393efull },
+        { "voicing 1 pair, external keys", [] (auto& m, auto& s) { m.voicing = 1; s.voicing = 1; m.ratioMask = 8; }, true, 0x930670d95d710ce7ull },
         { "different voicings run as two units", [] (auto& m, auto& s) { m.voicing = 5; s.voicing = 3; s.ratioMask = 4; }, false, 0xc3ddd05715553afcull },
     };
     return cases;
