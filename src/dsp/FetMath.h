@@ -133,22 +133,37 @@ inline float softClipIntegral (float x) noexcept
     directly, and p and fp still follow so that switching costs no jump. */
 [[gnu::always_inline]] inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
 {
-    const auto fx = softClipIntegral (x);
-    Vec4 y;
     if (! antiAliased)
     {
-        y = softClip (x);
+        const auto y = softClip (x);
+        p = x;
+        fp = softClipIntegral (x);
+        return y;
     }
-    else
+
+    // Lanes 0 and 1 sit in elements 0 and 1 and again in 2 and 3, so the two
+    // quotients by 12 that every frame needs share one division: the quartic
+    // term of the antiderivative in elements 0 and 1, the closed form's term
+    // in 2 and 3. Each element is the same quotient as in its own division.
+    const auto one = Vec4::broadcast (1.0f);
+    const auto a = vabs (x);
+    const auto x2 = x * x;
+    const auto sum = x + p;
+    const Vec4 numerators { _mm_movelh_ps ((x2 * x2).v, ((p * p + x * x) * sum).v) };
+    const auto quotients = numerators / Vec4::broadcast (12.0f);
+    const Vec4 quartic { _mm_movelh_ps (quotients.v, quotients.v) };
+    const Vec4 closedTerm { _mm_movehl_ps (quotients.v, quotients.v) };
+    // softClipIntegral (x), with its quotient taken from the shared division.
+    const auto fx = select (lessThan (a, one), x2 / Vec4::broadcast (2.0f) - quartic,
+                            Vec4::broadcast (2.0f / 3.0f) * a - Vec4::broadcast (0.25f));
+    Vec4 y;
     {
-        const auto one = Vec4::broadcast (1.0f);
-        const auto sum = x + p;
-        const auto bothSmall = lessThan (vmax (vabs (x), vabs (p)), one);
+        const auto bothSmall = lessThan (vmax (a, vabs (p)), one);
         if ((signBits (bothSmall) & 3) == 3)
         {
             // Closed form of the antiderivative difference inside |x| < 1:
             // no division, so no loss when x and p are close.
-            y = sum * Vec4::broadcast (0.5f) - (p * p + x * x) * sum / Vec4::broadcast (12.0f);
+            y = sum * Vec4::broadcast (0.5f) - closedTerm;
         }
         else
         {
