@@ -13,6 +13,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -85,15 +86,19 @@ bool matches (const std::string& filter, const char* text)
     return filter == "-" || std::strncmp (text, filter.c_str(), filter.size()) == 0;
 }
 
-/** Wall-clock nanoseconds per stereo sample of `run` over the material,
-    repeated until at least a quarter of a second has been measured. */
+/** Wall-clock nanoseconds per stereo sample of `run` over the material: the
+    fastest of at least three passes and a quarter of a second. Other work on
+    the machine only ever slows a pass down, so the fastest pass is the most
+    repeatable figure on a shared machine. */
 template <typename Run>
 double nsPerSample (const juce::AudioBuffer<float>& material, Run&& run)
 {
     juce::AudioBuffer<float> work (2, blockSize);
     const int n = material.getNumSamples();
-    long long samples = 0;
+    const auto samples = static_cast<double> (n - n % blockSize);
+    double best = 1.0e300;
     double seconds = 0.0;
+    int passes = 0;
     do
     {
         const auto start = std::chrono::steady_clock::now();
@@ -103,10 +108,12 @@ double nsPerSample (const juce::AudioBuffer<float>& material, Run&& run)
             work.copyFrom (1, 0, material, 1, pos, blockSize);
             run (work);
         }
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        samples += n - n % blockSize;
-    } while (seconds < 0.25 && ! runOnce);
-    return seconds * 1.0e9 / static_cast<double> (samples);
+        const double pass = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        best = std::min (best, pass);
+        seconds += pass;
+        ++passes;
+    } while ((seconds < 0.25 || passes < 3) && ! runOnce);
+    return best * 1.0e9 / samples;
 }
 } // namespace
 
