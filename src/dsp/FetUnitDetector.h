@@ -210,5 +210,6 @@ TORVA_DSP_HOT void FetUnit::clearReduction() noexcept
 {
     laneGrDb = grAverage = attackPartA = attackPartB = {};
 }
-
 } // namespace torva::dsp
+
+#undef TORVA_DSP_HOT
