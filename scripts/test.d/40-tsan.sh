@@ -21,5 +21,5 @@ fi
 # Each test in its own process, as ctest runs them elsewhere; only the
 # processor tests are built here, so the other folders' placeholders are
 # left out.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/test.d/tsan-suppressions.txt"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 (cd "$dir" && xvfb-run -a "${run[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 600 -E '_NOT_BUILT$')

@@ -78,6 +78,24 @@ bool nestingWithinLimit (const char* p)
 
     return true;
 }
+// The framework's parser can loop for ever on a processing instruction
+// inside the document (for example "<r>t<?=\"?>"). Neither a preset file nor
+// a saved state has one, so only the XML declaration in front is accepted.
+bool instructionsOnlyInProlog (const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+
+    if (startsWith (p, "<?"))
+    {
+        p = skipPast (p + 2, "?>");
+
+        if (p == nullptr)
+            return false;
+    }
+
+    return std::strstr (p, "<?") == nullptr;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
@@ -85,7 +103,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    if (! nestingWithinLimit (text.toRawUTF8()))
+    if (! instructionsOnlyInProlog (text.toRawUTF8()) || ! nestingWithinLimit (text.toRawUTF8()))
         return nullptr;
 
     juce::XmlDocument document (text);

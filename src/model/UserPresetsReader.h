@@ -11,9 +11,10 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
 /** Parses XML text that came from outside. Refuses (returns null) text that
     holds a document type or an entity declaration, in any letter case, and
-    text whose elements nest deeper than 256 levels: the framework's parser
-    follows external entities, loops on nested ones and recurses once per
-    nesting level. Parses the whole document from the string, so nothing else
+    text whose elements nest deeper than 256 levels, and any processing
+    instruction but the leading XML declaration: the framework's parser
+    follows external entities, loops on nested ones and on some misplaced
+    instructions, and recurses once per nesting level. Parses the whole document from the string, so nothing else
     is ever opened. Any thread; allocates. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
 

@@ -145,13 +145,49 @@ void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
     if (applyingBatch)
         return;
 
+    // A restore on a host thread is replacing the tree right now and clears
+    // the undo history when it is done: there is no step left to close.
+    const juce::ScopedTryLock treeGuard (stateTreeLock);
+
+    if (! treeGuard.isLocked())
+        return;
+
     // A lane choice that splits the lanes joins this gesture's undo step.
     updateStereoSplitInGesture (parameterIndex);
 
     // Writing the values into the state tree now puts this gesture's changes
     // into the open transaction; beginning the next one closes it.
-    apvts.copyState();
+    flushParametersForUndo();
     undoManager.beginNewTransaction();
+}
+
+bool TorvaProcessor::flushParametersForUndo()
+{
+    const juce::ScopedTryLock treeGuard (stateTreeLock);
+
+    if (! treeGuard.isLocked())
+        return false;
+
+    static const juce::Identifier idProp { "id" };
+    static const juce::Identifier valueProp { "value" };
+
+    for (auto child : apvts.state)
+    {
+        const auto* current = apvts.getRawParameterValue (child[idProp].toString());
+
+        if (current == nullptr)
+            continue;
+
+        // The very float the state's own flush would write, so that its later
+        // flush finds nothing to change and the parameter hears no echo.
+        const auto value = current->load();
+        const auto* stored = child.getPropertyPointer (valueProp);
+
+        if (stored == nullptr || static_cast<float> (*stored) != value)
+            child.setProperty (valueProp, value, &undoManager);
+    }
+
+    return true;
 }
 
 void TorvaProcessor::refreshUserPresets()

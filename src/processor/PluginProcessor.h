@@ -289,6 +289,21 @@ public:
         switches slots. Never taken on the audio thread. */
     juce::CriticalSection slotLock;
 
+    /** Held while a restore replaces the parameter state's tree. A gesture end
+        runs under the parameter's listener lock and the replacement notifies
+        parameters under the state's own lock, so the gesture end only ever
+        tries this lock and never takes the state's lock: the two cannot wait
+        for each other. Never taken on the audio thread. */
+    juce::CriticalSection stateTreeLock;
+
+    /** Writes every parameter's current value into its node of the parameter
+        state's tree, recorded by the undo manager: what the state's own flush
+        does, but without its lock, so it is safe inside parameter callbacks.
+        Returns false, writing nothing, while a restore on another thread holds
+        stateTreeLock (that restore clears the undo history anyway). Message
+        thread. */
+    bool flushParametersForUndo();
+
     /** An automatic stereo split was undone: the split rule waits while the
         edit lane is still stereoSplitHeldEdit, so the next timer tick does
         not redo it. Message thread. */

@@ -202,7 +202,7 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 
@@ -242,7 +242,7 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 

@@ -506,7 +506,11 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
         restoredState = tree.createCopy();
     }
 
-    apvts.replaceState (tree);
+    {
+        // See stateTreeLock: a gesture ending meanwhile leaves the tree alone.
+        const juce::ScopedLock treeGuard (stateTreeLock);
+        apvts.replaceState (tree);
+    }
 
     for (auto* parameter : parameters)
     {
@@ -536,7 +540,7 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (isOnMessageThread())
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.clearUndoHistory();
     }
 

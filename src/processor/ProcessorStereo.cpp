@@ -141,7 +141,7 @@ void splitLanes (TorvaProcessor& processor)
 
     // The marker must follow the parameter changes into the same
     // transaction, so they are written into the state tree first.
-    processor.apvts.copyState();
+    processor.flushParametersForUndo();
     processor.undoManager.perform (new SplitHold (processor, choiceOf (processor, "stereoEdit")));
 }
 } // namespace
@@ -155,7 +155,7 @@ void TorvaProcessor::updateStereoSplit()
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 
@@ -166,7 +166,7 @@ void TorvaProcessor::updateStereoSplit()
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 
@@ -199,7 +199,7 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 
@@ -219,7 +219,7 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
 
     if (onMessageThread)
     {
-        apvts.copyState();
+        flushParametersForUndo();
         undoManager.beginNewTransaction();
     }
 }

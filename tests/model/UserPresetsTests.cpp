@@ -410,6 +410,15 @@ INSTANTIATE_TEST_SUITE_P (
             return juce::String ("input = -12\noutput = 3\n");
         } },
         HostileCase { "empty", [] { return juce::String(); } },
+        HostileCase { "instructionInsideTheRoot", []
+        {
+            // The framework's parser loops for ever on this.
+            return juce::String ("<tor-->t<?=\"?>=r");
+        } },
+        HostileCase { "secondDeclarationAfterTheRoot", []
+        {
+            return juce::String ("<?xml version=\"1.0\"?><TORVA52PRESET>x<?xml version=\"1.0\"?></TORVA52PRESET>");
+        } },
         HostileCase { "unterminated", []
         {
             return juce::String ("<TORVA52PRESET presetCategory=\"Drums");

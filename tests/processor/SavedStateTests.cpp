@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -323,8 +325,7 @@ TEST_F (SavedState, aRestoreLeavesNoUndoHistoryTellsTheOverlayAndTheHostButNotTh
     const auto block = stateOf (source);
 
     TorvaProcessor p;
-    hostSet (p, "output", 2.0f);
-    p.apvts.copyState(); // an undo step without a gesture
+    gestureSet (p, "output", 2.0f);
     ASSERT_TRUE (p.undoManager.canUndo());
 
     ChangeCounter midi (p.midiChanged);
@@ -339,6 +340,48 @@ TEST_F (SavedState, aRestoreLeavesNoUndoHistoryTellsTheOverlayAndTheHostButNotTh
     EXPECT_EQ (midi.delivered(), 1);
     EXPECT_EQ (preset.delivered(), 0);
     EXPECT_EQ (host.programChanges, 1);
+}
+
+// A gesture end runs under the parameter's own lock and a restore notifies
+// the parameters under the parameter state's lock: a host restoring on its
+// own thread while the user lets go of a control must not deadlock.
+TEST_F (SavedState, aRestoreOnAHostThreadWhileGesturesEndNeverDeadlocks)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The framework's parameter state records a restore's own writes in the
+    // undo manager on the restoring thread; that race is the framework's and
+    // would hide the deadlock this case is about.
+    GTEST_SKIP() << "not meaningful under ThreadSanitizer";
+#endif
+
+    TorvaProcessor source;
+    hostSet (source, "input", 40.0f);
+    const auto block = stateOf (source);
+
+    TorvaProcessor p;
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 100; ++i)
+            restore (p, block);
+
+        done = true;
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    for (int i = 0; ! done && juce::Time::getMillisecondCounter() < deadline; ++i)
+        gestureSet (p, "output", static_cast<float> (i % 10));
+
+    if (! done)
+    {
+        ADD_FAILURE() << "the restore did not finish: deadlock";
+        std::_Exit (1); // the host thread cannot be joined
+    }
+
+    host.join();
+    EXPECT_FLOAT_EQ (param (p, "input").convertFrom0to1 (param (p, "input").getValue()), 40.0f);
 }
 
 TEST_F (SavedState, theLogNamesTheSizeAndVersionOfEveryRestore)
