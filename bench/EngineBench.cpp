@@ -145,7 +145,25 @@ int main (int argc, char** argv)
 
     std::printf ("engine benchmark: %.0f Hz, %d-sample blocks, one thread%s\n", sampleRate, blockSize,
                  pinned ? ", pinned to the core it started on" : "");
-    std::printf ("floor (buffer copy): %.2f ns per stereo sample\n\n", copyNs);
+    std::printf ("floor (buffer copy): %.2f ns per stereo sample\n", copyNs);
+
+    // The framework oversamplers alone (up and down, two channels, as the
+    // engine builds them): the part of every figure below that the engine's
+    // own code cannot change.
+    for (int k = 1; k <= 3; ++k)
+    {
+        using Oversampler = juce::dsp::Oversampling<float>;
+        Oversampler os (2, static_cast<std::size_t> (k), Oversampler::filterHalfBandPolyphaseIIR, false, true);
+        os.initProcessing (static_cast<std::size_t> (blockSize));
+        const double ns = nsPerSample (material, [&os] (juce::AudioBuffer<float>& b)
+        {
+            juce::dsp::AudioBlock<float> block (b);
+            os.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
+            os.processSamplesDown (block);
+        });
+        std::printf ("framework oversamplers alone, %dx: %.1f ns per stereo sample\n", 1 << k, ns);
+    }
+    std::printf ("\n");
     std::printf ("%-10s %-15s %-5s %-6s %12s %12s %12s\n", "factor", "graph", "NUKE", "CATCH", "ns/sample", "x real time",
                  "x copy");
 
