@@ -29,7 +29,7 @@ run_fuzzer() {
     mkdir -p "$corpus"
     echo "fuzzing $target for ${seconds} s"
     "$dir/tests/fuzz/$target" "$corpus" "$seeds" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
         -artifact_prefix="$dir/findings/$target-" -print_final_stats=1
 }
 
