@@ -1,0 +1,495 @@
+#include "ui/Faceplate.h"
+
+#include "processor/PluginProcessor.h"
+#include "ui/ParameterChange.h"
+
+#include <stdexcept>
+
+namespace torva::ui
+{
+namespace
+{
+    /** The four parameters one faceplate control may be bound to: the main
+        unit, the unshared unit 2, and the right/side partners of each. */
+    struct ControlIds
+    {
+        juce::String main, unit2, side, side2;
+    };
+
+    ControlIds knobIds (const char* base, const char* sideBase)
+    {
+        return { base, juce::String (base) + "2", juce::String ("side") + sideBase, juce::String ("side2") + sideBase };
+    }
+
+    ControlIds ratioIds (int n)
+    {
+        const auto k = juce::String (n);
+        return { "ratio" + k, "unit2Ratio" + k, "sideRatio" + k, "side2Ratio" + k };
+    }
+
+    constexpr int editRightSide = 2;
+    constexpr int editBoth = 1;
+
+    /** own: unit 1, or unit 2 sharing unit 1's parameters. */
+    juce::String boundId (const ControlIds& ids, bool own, int stereoEdit)
+    {
+        if (stereoEdit == editRightSide)
+            return own ? ids.side : ids.side2;
+
+        return own ? ids.main : ids.unit2;
+    }
+
+    juce::String sideCopyId (const ControlIds& ids, bool own)
+    {
+        return own ? ids.side : ids.side2;
+    }
+
+    bool ownParameters (int unit, bool linked) { return unit != 2 || linked; }
+
+    juce::RangedAudioParameter& parameterFor (TorvaProcessor& p, const juce::String& id)
+    {
+        // The ids are fixed in code and every one exists in the layout; a
+        // missing one is a build fault that must not turn into a null bind.
+        if (auto* param = p.apvts.getParameter (id))
+            return *param;
+
+        throw std::logic_error (("no parameter " + id).toStdString());
+    }
+
+    juce::RangedAudioParameter& knobParameter (TorvaProcessor& p, int unit, bool linked, int stereoEdit,
+                                               const char* base, const char* sideBase)
+    {
+        return parameterFor (p, boundId (knobIds (base, sideBase), ownParameters (unit, linked), stereoEdit));
+    }
+
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+    /** Sets a parameter as a complete gesture of its own, unless it already
+        holds the value. */
+    void setAsGesture (juce::RangedAudioParameter& param, float normalised)
+    {
+        if (nearlyEqual (param.getValue(), normalised))
+            return;
+
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (normalised);
+        param.endChangeGesture();
+    }
+
+    const juce::Rectangle<int> ratioRegion { 430, 60, 100, 170 };
+    const juce::Rectangle<int> meterKeyRegion { 700, 60, 100, 170 };
+} // namespace
+
+//==============================================================================
+Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bool isLinked, int edit)
+    : processor (p),
+      unit (unitNumber),
+      stereoEdit (edit),
+      linked (isLinked),
+      output (knobParameter (p, unitNumber, isLinked, edit, "output", "Output"), &p.undoManager, 42.0f),
+      input (knobParameter (p, unitNumber, isLinked, edit, "input", "Input"), &p.undoManager, 42.0f),
+      attack (knobParameter (p, unitNumber, isLinked, edit, "attack", "Attack"), &p.undoManager, 21.0f),
+      release (knobParameter (p, unitNumber, isLinked, edit, "release", "Release"), &p.undoManager, 21.0f),
+      meter (p),
+      eraSelector (parameterFor (p, unitNumber == 2 ? "era2" : "era"), &p.undoManager)
+{
+    setSize (900, 293);
+
+    struct KnobPlace
+    {
+        Knob& knob;
+        float x, y;
+        int id;
+    };
+
+    for (const auto& k : { KnobPlace { output, 278.0f, 128.0f, 0 }, KnobPlace { input, 122.0f, 128.0f, 1 },
+                           KnobPlace { attack, 388.0f, 88.0f, -1 }, KnobPlace { release, 388.0f, 188.0f, -1 } })
+    {
+        addAndMakeVisible (k.knob);
+        k.knob.bubble = &bubble;
+        k.knob.setKnobCentre (k.x, k.y);
+        k.knob.lightPos = { k.x, k.y + 39.0f };
+        k.knob.knobId = k.id;
+        k.knob.currentEra = [this] { return era; };
+    }
+
+    attack.fineFactor = 10.0f;
+    release.fineFactor = 10.0f;
+
+    const auto& attackRange = attack.getParameter().getNormalisableRange();
+    attack.setDetent (parameterFor (p, "colorOnly"), "OFF", 1.0f / 7.0f, attackRange.start, attackRange.end,
+                      &p.undoManager);
+
+    linkInputToOutput();
+
+    if (stereoEdit == editBoth)
+    {
+        mirrorKnob (input, "Input");
+        mirrorKnob (output, "Output");
+        mirrorKnob (attack, "Attack");
+        mirrorKnob (release, "Release");
+    }
+
+    output.setTooltip (utf8 ("OUTPUT \xc2\xb7 make-up gain"));
+    input.setTooltip (
+        utf8 ("INPUT \xc2\xb7 how hard the unit compresses. Shift+drag moves OUTPUT the opposite way"));
+    attack.setTooltip (
+        utf8 ("ATTACK \xc2\xb7 clockwise = faster; fully left = OFF (no compression, colour only)"));
+    release.setTooltip (utf8 ("RELEASE \xc2\xb7 clockwise = faster"));
+
+    addRatioKeys();
+    addMeterKeys();
+
+    addAndMakeVisible (meter);
+    meter.setBounds (500, 34, 216, 196);
+    meter.setTooltip (utf8 ("VU METER \xc2\xb7 in GR mode the needle rests at 0 and falls left; the thin red needle "
+                            "holds the peak for 2 s"));
+    meter.lampOn = [this] { return panelToggle.getToggleState(); };
+    meter.unit = unit;
+
+    addAndMakeVisible (panelToggle);
+    panelToggle.setBounds (808, 67, 34, 66);
+    panelToggle.setClickingTogglesState (true);
+    panelToggle.setToggleState (true, juce::dontSendNotification);
+    panelToggle.setTooltip (utf8 ("BYPASS \xc2\xb7 panel lamp (the host's bypass switches the audio)"));
+    panelToggle.onClick = [this] { repaint(); };
+
+    if (unit == 1)
+    {
+        serialAttachment = std::make_unique<juce::ParameterAttachment> (
+            parameterFor (p, "unitSerial"), [this] (float) { refreshSerial(); }, nullptr);
+        serialAttachment->sendInitialUpdate();
+    }
+
+    lampLit = panelToggle.getToggleState();
+    startTimer (33);
+
+    if (unit == 2)
+    {
+        panelToggle.setTooltip (utf8 ("UNIT 2 ON \xc2\xb7 switch the second unit in or out"));
+        unit2OnAttachment = std::make_unique<juce::ButtonParameterAttachment> (parameterFor (p, "unit2On"),
+                                                                               panelToggle, &p.undoManager);
+        panelToggle.getProperties().set ("paramId", "unit2On");
+
+        // onStateChange also reports hover and press; only a new switch
+        // position is worth a full repaint.
+        panelToggle.onStateChange = [this, shown = panelToggle.getToggleState()]() mutable {
+            if (panelToggle.getToggleState() != shown)
+            {
+                shown = panelToggle.getToggleState();
+                repaint();
+            }
+        };
+    }
+
+    logoTip.setInterceptsMouseClicks (true, false);
+    logoTip.setBounds (722, 252, 108, 26);
+    logoTip.setTooltip (utf8 ("ORLU DSP \xc2\xb7 TORVA FET Limiting Amplifier"));
+    addAndMakeVisible (logoTip);
+
+    addAndMakeVisible (eraSelector);
+    eraSelector.setBounds (781, 154, 76, 76);
+    eraSelector.setTooltip (utf8 ("ERA \xc2\xb7 drag up / down or click to switch"));
+    eraSelector.onChange = [this] (int e) { eraChanged (e); };
+
+    eraChanged (eraSelector.index);
+}
+
+Faceplate::~Faceplate()
+{
+    stopTimer();
+
+    // A drag still held when the owner rebuilds the faceplate has opened
+    // gestures on parameters the knobs do not own; the host would wait for
+    // their end for good.
+    if (input.isDragging() && input.onDragEnd)
+        input.onDragEnd();
+
+    for (auto* knob : { &output, &attack, &release })
+        if (knob->isDragging() && knob->onDragEnd)
+            knob->onDragEnd();
+
+    for (auto& key : ratioKeys)
+        if (key != nullptr)
+            key->removeMouseListener (this);
+}
+
+//==============================================================================
+void Faceplate::linkInputToOutput()
+{
+    input.onDragStart = [this] {
+        processor.undoManager.beginNewTransaction();
+        output.getParameter().beginChangeGesture();
+        output.linkGesture = true;
+    };
+
+    input.onShiftDrag = [this] (float delta) {
+        auto& param = output.getParameter();
+        const auto& range = param.getNormalisableRange();
+        const auto before = param.convertFrom0to1 (output.getValue());
+        const auto after = juce::jlimit (range.start, range.end, before - delta);
+        const auto normalised = param.convertTo0to1 (after);
+
+        if (! nearlyEqual (normalised, param.getValue()))
+            param.setValueNotifyingHost (normalised);
+
+        if (output.onValueChange)
+            output.onValueChange (before, after, false);
+    };
+
+    input.onDragEnd = [this] {
+        if (output.linkGesture)
+            output.getParameter().endChangeGesture();
+
+        output.linkGesture = false;
+    };
+}
+
+void Faceplate::mirrorKnob (Knob& knob, const char* sideBase)
+{
+    auto* side = processor.apvts.getParameter (sideCopyId (knobIds ("", sideBase), ownParameters (unit, linked)));
+
+    if (side == nullptr)
+        return;
+
+    // Shared between the three callbacks: whether the side gesture is open,
+    // so that a split switched off in the middle of a drag still closes the
+    // gesture it opened, and one switched on opens none it cannot close.
+    auto sideGestureOpen = std::make_shared<bool> (false);
+
+    knob.onDragStart = [this, side, sideGestureOpen, previous = knob.onDragStart] {
+        if (previous)
+            previous();
+
+        if (stereoSplitOn())
+        {
+            side->beginChangeGesture();
+            *sideGestureOpen = true;
+        }
+    };
+
+    knob.onDragEnd = [side, sideGestureOpen, previous = knob.onDragEnd] {
+        if (previous)
+            previous();
+
+        if (*sideGestureOpen)
+            side->endChangeGesture();
+
+        *sideGestureOpen = false;
+    };
+
+    knob.onValueChange = [this, side] (float before, float after, bool complete) {
+        if (! stereoSplitOn() || nearlyEqual (before, after))
+            return;
+
+        const auto& range = side->getNormalisableRange();
+        const auto target = juce::jlimit (range.start, range.end,
+                                          side->convertFrom0to1 (side->getValue()) + (after - before));
+        const auto normalised = side->convertTo0to1 (target);
+
+        if (complete)
+            setAsGesture (*side, normalised);
+        else if (! nearlyEqual (side->getValue(), normalised))
+            side->setValueNotifyingHost (normalised);
+    };
+}
+
+bool Faceplate::stereoSplitOn() const
+{
+    auto* split = processor.apvts.getParameter ("stereoSplit");
+    return split != nullptr && split->getValue() > 0.5f;
+}
+
+//==============================================================================
+void Faceplate::addRatioKeys()
+{
+    const auto own = ownParameters (unit, linked);
+    const auto tip = utf8 ("RATIO \xc2\xb7 latch any combination, 15 in total. All four = all-buttons mode, none = "
+                           "colour only");
+
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& key = ratioKeys[static_cast<size_t> (n - 1)];
+        key = std::make_unique<KeyButton>();
+        key->setClickingTogglesState (true);
+        key->topKey = n == 4;
+        key->setBounds (458, 60 + 37 * (4 - n), 38, 49);
+        key->setTooltip (tip);
+
+        const auto id = boundId (ratioIds (n), own, stereoEdit);
+        key->getProperties().set ("paramId", id);
+
+        auto* param = processor.apvts.getParameter (id);
+        ratioParams[static_cast<size_t> (n - 1)] = param;
+
+        if (param != nullptr)
+            ratioAttachments[static_cast<size_t> (n - 1)] =
+                std::make_unique<juce::ButtonParameterAttachment> (*param, *key, &processor.undoManager);
+
+        key->addMouseListener (this, false);
+
+        // onStateChange also reports hover and press: react to the lit state
+        // only.
+        key->onStateChange = [this, button = key.get(), shown = key->getToggleState()]() mutable {
+            if (button->getToggleState() != shown)
+            {
+                shown = button->getToggleState();
+                ratioKeyChanged();
+            }
+        };
+
+        addAndMakeVisible (*key);
+    }
+
+    allKey.setBounds (458, 220, 38, 30);
+    allKey.setTooltip (utf8 ("ALL \xc2\xb7 all four ratio keys in (all-buttons mode). Click again to go back to your "
+                             "selection"));
+    allKey.onClick = [this] { allKeyClicked(); };
+    addAndMakeVisible (allKey);
+    allKey.setToggleState (ratioMask() == 15, juce::dontSendNotification);
+}
+
+int Faceplate::ratioMask() const
+{
+    int mask = 0;
+
+    for (size_t i = 0; i < ratioParams.size(); ++i)
+        if (ratioParams[i] != nullptr && ratioParams[i]->getValue() >= 0.5f)
+            mask |= 1 << i;
+
+    return mask;
+}
+
+void Faceplate::ratioKeyChanged()
+{
+    repaint (ratioRegion);
+    allKey.setToggleState (ratioMask() == 15, juce::dontSendNotification);
+}
+
+void Faceplate::allKeyClicked()
+{
+    int target = 15;
+
+    if (ratioMask() == 15)
+    {
+        target = (savedRatioMask == 0 || savedRatioMask == 15) ? 1 : savedRatioMask;
+    }
+    else
+    {
+        savedRatioMask = ratioMask();
+    }
+
+    for (size_t i = 0; i < ratioParams.size(); ++i)
+        if (ratioParams[i] != nullptr)
+            setAsGesture (*ratioParams[i], (target & (1 << i)) != 0 ? 1.0f : 0.0f);
+
+    allKey.setToggleState (ratioMask() == 15, juce::dontSendNotification);
+    mirrorRatioKeys();
+}
+
+void Faceplate::mirrorRatioKeys()
+{
+    if (stereoEdit != editBoth || ! stereoSplitOn())
+        return;
+
+    for (auto* param : ratioParams)
+        if (param == nullptr)
+            return;
+
+    const auto own = ownParameters (unit, linked);
+
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto* side = processor.apvts.getParameter (sideCopyId (ratioIds (n), own));
+
+        if (side != nullptr)
+            setAsGesture (*side, ratioParams[static_cast<size_t> (n - 1)]->getValue() >= 0.5f ? 1.0f : 0.0f);
+    }
+}
+
+//==============================================================================
+void Faceplate::addMeterKeys()
+{
+    const char* tips[] { "METER \xc2\xb7 gain reduction", "METER \xc2\xb7 output level, 0 VU = +8 dB",
+                         "METER \xc2\xb7 output level, 0 VU = +4 dB", "METER \xc2\xb7 off" };
+
+    for (int m = 0; m < 4; ++m)
+    {
+        auto& key = meterKeys[static_cast<size_t> (m)];
+        key = std::make_unique<KeyButton>();
+        key->topKey = m == 0;
+        key->redLamp = m == 3;
+        key->setBounds (720, 60 + 37 * m, 38, 49);
+        key->setTooltip (utf8 (tips[m]));
+        key->onClick = [this, m] { meterKeyClicked (m); };
+        addAndMakeVisible (*key);
+    }
+
+    lightMeterKeys();
+}
+
+void Faceplate::meterKeyClicked (int mode)
+{
+    processor.meterMode[unit == 2 ? 1 : 0].store (mode);
+    lightMeterKeys();
+}
+
+void Faceplate::lightMeterKeys()
+{
+    const auto mode = processor.meterMode[unit == 2 ? 1 : 0].load();
+
+    for (size_t m = 0; m < meterKeys.size(); ++m)
+        meterKeys[m]->setToggleState (static_cast<int> (m) == mode, juce::dontSendNotification);
+
+    repaint (meterKeyRegion);
+}
+
+//==============================================================================
+void Faceplate::eraChanged (int newEra)
+{
+    era = newEra;
+    meter.era = newEra;
+    meter.faceImage = {};
+    meter.repaint();
+
+    for (auto* knob : { &output, &input, &attack, &release })
+        knob->repaint();
+
+    repaint();
+}
+
+void Faceplate::refreshSerial()
+{
+    // Read from the parameter itself: this runs inside the parameter's own
+    // change notification, before the state's cached raw value may follow.
+    auto* param = processor.apvts.getParameter ("unitSerial");
+    auto serial = processor.unitChosen.load() && param != nullptr
+                      ? juce::roundToInt (param->convertFrom0to1 (param->getValue()))
+                      : processor.instanceSerial.load();
+
+    // 5252 is printed as the worn unit's number.
+    if (serial == 5252)
+        serial = 1967;
+
+    shownSerial = serial;
+    cachedEra = -1;
+    repaint();
+}
+
+//==============================================================================
+void Faceplate::paint (juce::Graphics& g)
+{
+    paintPlainPlate (g);
+}
+
+void Faceplate::paintOverChildren (juce::Graphics& g)
+{
+    if (overImage.isValid())
+        g.drawImage (overImage, getLocalBounds().toFloat());
+}
+
+void Faceplate::paintPlainPlate (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff2b2b2b));
+}
+} // namespace torva::ui
