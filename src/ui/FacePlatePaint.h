@@ -17,7 +17,11 @@ namespace torva::ui::plate
 juce::String plateName (const PlateSpec& spec);
 
 /** The weathering amount of the over layer for the era (clamped to 0..3). */
-float weathering (int era) noexcept;
+double weathering (int era) noexcept;
+
+/** Rust dots around each screw of the over layer for the era: 30 × the
+    weathering amount, to the nearest integer. */
+int rustDotsPerScrew (int era) noexcept;
 
 /** Display scales count as equal when they differ by at most the larger
     magnitude times 2^-23, or by less than the smallest normal float. */

@@ -26,6 +26,10 @@ void paintSerialTag (juce::Graphics& g, const PlateSpec& spec);
 /** The four knob scales. */
 void paintKnobScales (juce::Graphics& g, const EraLook& look);
 
+/** The engraved legends, the model caption and the brand mark, unworn, in
+    plate coordinates. */
+void printLegends (juce::Graphics& g, const PlateSpec& spec);
+
 /** The engraved legends rendered into a transparent layer of
     900 × scale by 293 × scale pixels and worn by the wear mask. */
 juce::Image renderLegendLayer (float scale, const PlateSpec& spec);

@@ -18,6 +18,14 @@ struct PlateSpec
     int shownSerial = 412; // printed on unit 1's tag
 };
 
+/** The colour rgb (0xRRGGBB) with the alpha 255 × a taken to the nearest
+    integer (halves away from zero) and clamped to 0..255; NaN gives 0. */
+juce::Colour rgbWithAlpha (juce::uint32 rgb, double a) noexcept;
+
+/** The colour with its own alpha multiplied by k, taken to the nearest
+    integer and capped at 255 (a negative or NaN product gives 0). */
+juce::Colour alphaTimes (juce::Colour colour, double k) noexcept;
+
 /** Offset of the shadow an object centred at c casts: the unit vector from
     the light point (330, -70) to c times (distance / 260 + 1.6). An object
     at the light point itself casts its shadow straight down. */
