@@ -1,0 +1,288 @@
+// The preset browser's actions on presets: favourites, hiding, the row menu,
+// the confirmation dialogs, and deleting, renaming and re-filing user presets.
+
+#include "editor/PresetBrowser.h"
+
+#include "editor/PresetMetaPlate.h"
+#include "model/FactoryPresets.h"
+#include "model/Log.h"
+#include "model/PresetLists.h"
+#include "model/UserPresets.h"
+#include "processor/PluginProcessor.h"
+
+namespace torva::ui
+{
+namespace
+{
+juce::File favouritesFile()
+{
+    return torva::presets::userDirectory().getChildFile ("favorites.txt");
+}
+
+std::unique_ptr<juce::AlertWindow> alert (const juce::String& title, const juce::String& message)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    // The framework's alert window does not hand its message to screen
+    // readers; the description does.
+    window->setDescription (message);
+    return window;
+}
+} // namespace
+
+//==============================================================================
+void PresetBrowser::toggleFavourite (const juce::String& name)
+{
+    if (favourites.contains (name))
+        favourites.removeString (name);
+    else
+        favourites.add (name);
+
+    torva::presets::userDirectory().createDirectory();
+    writeFavourites();
+    repaint();
+}
+
+void PresetBrowser::writeFavourites() const
+{
+    const auto target = favouritesFile();
+    const auto text = favourites.joinIntoString ("\r\n");
+
+    // Written beside the target and moved over it, so a failed write never
+    // leaves a half-written list in place of the old one.
+    juce::TemporaryFile temporary (target);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return;
+    }
+
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+void PresetBrowser::toggleHidden (const juce::String& name)
+{
+    const auto hidden = torva::presets::hiddenFactoryPresets().contains (name);
+    torva::presets::setFactoryPresetHidden (name, ! hidden);
+    repaint();
+}
+
+//==============================================================================
+juce::PopupMenu PresetBrowser::rowMenu (const Entry& entry)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLook);
+    juce::Component::SafePointer<PresetBrowser> self (this);
+    const auto index = entry.index;
+
+    if (userFileAt (index) != juce::File())
+    {
+        menu.addItem ("Edit category / tags...", [self, index] {
+            if (self != nullptr)
+                self->editMeta (index);
+        });
+        menu.addItem ("Rename...", [self, index] {
+            if (self != nullptr)
+                self->rename (index);
+        });
+        menu.addItem ("Delete...", [self, index] {
+            if (self != nullptr)
+                self->confirmDelete (index);
+        });
+    }
+    else
+    {
+        const auto name = entry.name;
+        const auto hidden = torva::presets::hiddenFactoryPresets().contains (name);
+        menu.addItem (hidden ? "Unhide" : "Hide", [self, name] {
+            if (self != nullptr)
+                self->toggleHidden (name);
+        });
+    }
+
+    return menu;
+}
+
+void PresetBrowser::showRowMenu (const Entry& entry)
+{
+    rowMenu (entry).showMenuAsync (juce::PopupMenu::Options()
+                                       .withParentComponent (getParentComponent())
+                                       .withMousePosition());
+}
+
+void PresetBrowser::dialog (std::unique_ptr<juce::AlertWindow> window,
+                            std::function<void (juce::AlertWindow&)> action)
+{
+    auto* top = getTopLevelComponent();
+    auto* shown = window.release();
+    shown->setVisible (true);
+    top->addChildComponent (shown);
+    shown->centreWithSize (shown->getWidth(), shown->getHeight());
+
+    juce::Component::SafePointer<PresetBrowser> self (this);
+    shown->enterModalState (true,
+                            juce::ModalCallbackFunction::create ([self, shown, action] (int result) {
+                                if (result != 1 || self == nullptr)
+                                    return;
+
+                                if (action)
+                                    action (*shown);
+
+                                if (self != nullptr)
+                                    self->repaint();
+                            }),
+                            true);
+}
+
+//==============================================================================
+void PresetBrowser::confirmDelete (int index)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File())
+        return;
+
+    const auto name = file.getFileNameWithoutExtension();
+    auto window = alert ("Delete preset", "Delete \"" + name + "\"? It goes to the recycle bin.");
+    window->addButton ("Delete", 1);
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<PresetBrowser> self (this);
+    dialog (std::move (window), [self, index, file] (juce::AlertWindow&) {
+        if (self != nullptr)
+            self->deleteUserPreset (index, file);
+    });
+}
+
+void PresetBrowser::deleteUserPreset (int index, const juce::File& expected)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File() || file != expected)
+        return;
+
+    // Deleting for good is never the fallback: a preset the user meant to
+    // bin stays where it is when the trash cannot take it, and they are told.
+    if (file.exists() && ! file.moveToTrash())
+    {
+        torva::support::log ("Preset not deleted: it could not be moved to the trash: " + file.getFullPathName());
+        auto notice = alert ("Delete preset", "\"" + file.getFileNameWithoutExtension()
+                                                  + "\" could not be moved to the recycle bin, so it was kept.");
+        notice->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog (std::move (notice), {});
+        return;
+    }
+
+    const auto current = processor.currentPreset;
+    processor.refreshUserPresets();
+
+    if (index == current)
+        processor.currentPreset = -1;
+    else if (index < current)
+        processor.currentPreset = current - 1;
+
+    processor.presetChanged.sendChangeMessage();
+}
+
+void PresetBrowser::rename (int index)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File())
+        return;
+
+    auto window = alert ("Rename preset", "New name:");
+    window->addTextEditor ("name", file.getFileNameWithoutExtension());
+    window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<PresetBrowser> self (this);
+    dialog (std::move (window), [self, index, file] (juce::AlertWindow& w) {
+        if (self != nullptr)
+            self->renameUserPreset (index, file, w.getTextEditorContents ("name"));
+    });
+}
+
+void PresetBrowser::renameUserPreset (int index, const juce::File& expected, const juce::String& newName)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File() || file != expected)
+        return;
+
+    // The model's name rules: a legal name, no leading "~" or control
+    // characters, a bounded length, and a target inside the preset folder.
+    const auto target = torva::presets::userPresetFile (newName);
+
+    if (target == juce::File() || target.exists() || target.getParentDirectory() != file.getParentDirectory())
+        return;
+
+    if (! file.moveFileTo (target))
+        return;
+
+    const auto current = processor.currentPreset;
+    const auto currentFile = userFileAt (current);
+    processor.refreshUserPresets();
+
+    // The list is sorted by name, so a rename may move other files too: the
+    // current preset keeps pointing at the same file, wherever it now sits.
+    if (index == current)
+    {
+        processor.currentPreset = factoryCount() + processor.userPresets.indexOf (target);
+        processor.presetName = target.getFileNameWithoutExtension();
+    }
+    else if (currentFile != juce::File())
+    {
+        const auto at = processor.userPresets.indexOf (currentFile);
+        processor.currentPreset = at >= 0 ? factoryCount() + at : -1;
+    }
+
+    processor.presetChanged.sendChangeMessage();
+}
+
+void PresetBrowser::editMeta (int index)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File())
+        return;
+
+    const auto meta = torva::presets::readUserMeta (file);
+    PresetMetaPlate::Values values;
+    values.name = file.getFileNameWithoutExtension();
+    values.category = meta.category;
+    values.tags = meta.tags;
+    values.description = meta.description;
+
+    juce::Component::SafePointer<PresetBrowser> self (this);
+    PresetMetaPlate::show (*getTopLevelComponent(), "Edit preset", false, values,
+                           [self, index, file] (const PresetMetaPlate::Values& edited) {
+                               if (self != nullptr)
+                                   self->writeMeta (index, file, edited.category, edited.tags, edited.description);
+                           });
+}
+
+void PresetBrowser::writeMeta (int index, const juce::File& expected, const juce::String& storedCategory,
+                               const juce::StringArray& tags, const juce::String& description)
+{
+    const auto file = userFileAt (index);
+
+    if (file == juce::File() || file != expected)
+        return;
+
+    torva::presets::UserMeta meta;
+    meta.category = storedCategory;
+    meta.tags = tags;
+    meta.description = description;
+    torva::presets::writeUserMeta (file, meta);
+
+    processor.presetChanged.sendChangeMessage();
+    repaint();
+}
+} // namespace torva::ui

@@ -1,0 +1,183 @@
+// The preset browser's picture: glass panel, category column, list, summary
+// pill over the hovered row and the description line at the bottom.
+
+#include "editor/PresetBrowser.h"
+
+#include "editor/PresetBrowserLayout.h"
+#include "model/FactoryPresets.h"
+#include "processor/PluginProcessor.h"
+#include "ui/Theme.h"
+
+namespace torva::ui
+{
+namespace
+{
+juce::Font symbolFont()
+{
+    // Asked for by name; where the system lacks the face, the framework's
+    // substitution draws the glyph with another one.
+    return juce::Font ("Segoe UI Symbol", "Regular", 12.0f);
+}
+
+void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
+{
+    const auto f = font (FontStyle::condensedBold, 11.0f, 0.06f);
+    const auto pw = f.getStringWidthFloat (text) + 18.0f;
+    const auto x = juce::jmin (196.0f, w - 10.0f - pw);
+    const auto y = row == 0 ? 85.0f : browser::rowTop + browser::rowHeight * static_cast<float> (row) - 21.0f;
+
+    g.setColour (juce::Colour (0x73000000));
+    g.fillRoundedRectangle (x, y + 3.0f, pw, 19.0f, 4.0f);
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xf246525c), y, juce::Colour (0xf7262e35),
+                                                       y + 19.0f));
+    g.fillRoundedRectangle (x, y, pw, 19.0f, 4.0f);
+    g.setColour (juce::Colour (0xff0b0d0f));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, pw - 1.0f, 18.0f, 4.0f, 1.0f);
+    g.setColour (juce::Colour (0x38ffffff));
+    g.fillRect (x + 4.0f, y + 1.0f, pw - 8.0f, 1.0f);
+
+    g.setFont (f);
+    g.setColour (juce::Colour (0x99000000));
+    g.drawText (text, juce::Rectangle<float> (x, y - 1.0f, pw, 19.0f), juce::Justification::centred, false);
+    g.setColour (juce::Colour (0xffffd9a0));
+    g.drawText (text, juce::Rectangle<float> (x, y, pw, 19.0f), juce::Justification::centred, false);
+}
+} // namespace
+
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto left = juce::Justification::centredLeft;
+    const auto q = query();
+
+    if (backdrop.isValid())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+        g.reduceClipRegion (clip);
+        g.setOpacity (1.0f);
+        g.drawImage (backdrop, { 0.0f, 0.0f, w, h });
+    }
+
+    A1MenuLookAndFeel::paintBody (g, { 0.0f, 0.0f, w, h });
+
+    menuText (g, juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")), { 17.0f, 10.0f, 14.0f, 26.0f }, left,
+              juce::Colour (0xff8f8a7c), 11.5f);
+
+    g.setColour (juce::Colour (defaultHovered ? 0x0fffffff : 0x2e000000));
+    g.fillRoundedRectangle (w - 122.0f, 10.0f, 112.0f, 26.0f, 3.0f);
+    g.setColour (juce::Colour (0x22ffffff));
+    g.drawRoundedRectangle (w - 121.5f, 10.5f, 111.0f, 25.0f, 3.0f, 1.0f);
+    g.setFont (symbolFont());
+    g.setColour (juce::Colour (0xffd8d2c0));
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x9f\xb2")), juce::Rectangle<float> (w - 118.0f, 10.0f, 24.0f, 26.0f),
+                juce::Justification::centred, false);
+    menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, left, juce::Colour (0xffd8d2c0), 11.5f);
+
+    menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, juce::Colour (0xffc9c3b0), 9.0f);
+
+    for (int i = 0; i < browser::rows; ++i)
+    {
+        const auto y = browser::rowTop + browser::rowHeight * static_cast<float> (i);
+        const auto& name = displayCategories[i];
+        const auto selected = q.isEmpty() && name == category;
+
+        if (i == hoveredCategory)
+        {
+            g.setColour (juce::Colour (0x0dffffff));
+            g.fillRect (10.0f, y, 150.0f, 19.0f);
+        }
+
+        if (selected)
+        {
+            g.setColour (juce::Colour (0x59ffb25a));
+            g.fillEllipse (17.0f, y + 5.0f, 9.0f, 9.0f);
+        }
+
+        g.setColour (juce::Colour (selected ? 0xffffb25a : 0xff1f2427));
+        g.fillEllipse (19.0f, y + 7.0f, 5.0f, 5.0f);
+
+        menuText (g, name, { 31.0f, y, 120.0f, 19.0f }, left,
+                  selected ? juce::Colours::white : juce::Colour (0xbac9c3b0), 11.5f);
+        menuText (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
+                  juce::Justification::centredRight, juce::Colour (0x80c9c3b0), 9.5f);
+    }
+
+    g.setColour (juce::Colour (0x70000000));
+    g.fillRect (168.0f, 44.0f, 1.0f, h - 80.0f);
+    g.setColour (juce::Colour (0x0fffffff));
+    g.fillRect (169.0f, 44.0f, 1.0f, h - 80.0f);
+
+    const auto entries = visibleEntries();
+    const auto n = static_cast<int> (entries.size());
+    const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    menuText (g, (q.isNotEmpty() ? juce::String ("Search") : category) + dot + juce::String (n),
+              { 181.0f, 44.0f, 300.0f, 20.0f }, left, juce::Colour (0xffc9c3b0), 9.0f);
+
+    for (int r = 0; r < browser::rows && scroll + r < n; ++r)
+    {
+        const auto& entry = entries[static_cast<size_t> (scroll + r)];
+        const auto y = browser::rowTop + browser::rowHeight * static_cast<float> (r);
+        auto nameColour = juce::Colour (0xffd8d2c0);
+
+        if (entry.index == processor.currentPreset)
+        {
+            g.setColour (juce::Colour (0x38000000));
+            g.fillRect (browser::listLeft, y, w - 182.0f, 19.0f);
+            g.setColour (juce::Colour (0xffffb25a));
+            g.fillRect (browser::listLeft, y, 2.0f, 19.0f);
+            nameColour = juce::Colour (0xffffe2b4);
+        }
+        else if (r == hoveredRow)
+        {
+            g.setColour (juce::Colour (0x0dffffff));
+            g.fillRect (browser::listLeft, y, w - 182.0f, 19.0f);
+        }
+
+        menuText (g, entry.name, { 181.0f, y, w - 220.0f, 19.0f }, left, nameColour, 11.5f);
+
+        g.setFont (symbolFont());
+        g.setColour (juce::Colour (favourites.contains (entry.name) ? 0xffffb25a : 0x26ffffff));
+        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")), juce::Rectangle<float> (w - 32.0f, y, 22.0f, 19.0f),
+                    juce::Justification::centred, false);
+    }
+
+    const auto factorySize = static_cast<int> (torva::presets::factory().size());
+    const Entry* hovered = nullptr;
+
+    if (hoveredRow >= 0 && scroll + hoveredRow < n)
+        hovered = &entries[static_cast<size_t> (scroll + hoveredRow)];
+
+    if (hovered != nullptr)
+    {
+        const auto text = hovered->index < factorySize
+                              ? torva::presets::factory()[static_cast<size_t> (hovered->index)].summary
+                              : juce::String ("User preset");
+        paintPill (g, text, w, hoveredRow);
+    }
+
+    g.setColour (juce::Colour (0x70000000));
+    g.fillRect (10.0f, h - 33.0f, w - 20.0f, 1.0f);
+    g.setColour (juce::Colour (0x0fffffff));
+    g.fillRect (10.0f, h - 32.0f, w - 20.0f, 1.0f);
+
+    const auto footer = blurbOf (hovered != nullptr ? hovered->index : processor.currentPreset);
+
+    if (footer.isNotEmpty())
+    {
+        g.setFont (font (FontStyle::regular, 12.5f, 0.0f));
+        g.setColour (juce::Colour (0xffd6dad6));
+        g.drawText (footer, juce::Rectangle<float> (19.0f, h - 31.0f, w - 38.0f, 21.0f), left, true);
+    }
+
+    if (n > browser::rows)
+    {
+        const auto step = 228.0f / static_cast<float> (n);
+        g.setColour (juce::Colour (0x26ffffff));
+        g.fillRect (w - 12.0f, browser::rowTop + static_cast<float> (scroll) * step, 2.0f,
+                    static_cast<float> (browser::rows) * step);
+    }
+}
+} // namespace torva::ui

@@ -1,0 +1,800 @@
+#include "editor/PresetMetaPlate.h"
+
+#include "model/FactoryPresets.h"
+#include "model/UserPresets.h"
+#include "ui/Theme.h"
+
+#include <cmath>
+
+namespace torva::ui
+{
+namespace
+{
+constexpr float cardWidth = 480.0f;
+constexpr float cardHeight = 296.0f;
+constexpr int maxTagLength = 32;
+
+const juce::Colour ivory { 0xffeee4c8 };
+const juce::Colour label { 0xffa3aaa8 };
+const juce::Colour boxText { 0xfff1f3ef };
+const juce::Colour amber { 0xffffd9a0 };
+const juce::Colour chipText { 0xffd5d8d3 };
+
+juce::Font chipFont() { return font (FontStyle::condensedSemiBold, 11.0f, 0.12f); }
+juce::Font buttonFont() { return font (FontStyle::condensedBold, 10.0f, 0.2f); }
+
+void styleEditor (juce::TextEditor& editor, const juce::Font& f, juce::Colour colour)
+{
+    editor.setFont (f);
+    editor.setJustification (juce::Justification::centredLeft);
+    editor.setIndents (10, 0);
+    editor.setBorder ({});
+    const auto clear = juce::Colours::transparentBlack;
+    editor.setColour (juce::TextEditor::backgroundColourId, clear);
+    editor.setColour (juce::TextEditor::outlineColourId, clear);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, clear);
+    editor.setColour (juce::TextEditor::shadowColourId, clear);
+    editor.setColour (juce::TextEditor::textColourId, colour);
+    editor.setColour (juce::TextEditor::highlightedTextColourId, colour);
+    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4cffb25a));
+    editor.setColour (juce::CaretComponent::caretColourId, amber);
+}
+
+bool noModifiers (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    return ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+}
+} // namespace
+
+//==============================================================================
+const juce::StringArray& PresetMetaPlate::storedCategories()
+{
+    static const juce::StringArray names { "User", "Drums", "Vocals", "Guitar", "Keys",
+                                           "Mix Bus", "Hard", "Subtle", "Stereo", "Dual" };
+    return names;
+}
+
+const juce::StringArray& PresetMetaPlate::menuCategories()
+{
+    static const juce::StringArray names { "User", "Drums", "Vocal", "Guitar / Bass", "Keys / Synth",
+                                           "Mix Bus", "Hard", "Subtle", "Stereo", "Dual" };
+    return names;
+}
+
+PresetMetaPlate::Box::~Box() = default;
+
+void PresetMetaPlate::Box::focusGained (FocusChangeType cause)
+{
+    juce::TextEditor::focusGained (cause);
+
+    if (auto* plate = getParentComponent())
+        plate->repaint();
+}
+
+void PresetMetaPlate::Box::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+
+    if (auto* plate = getParentComponent())
+        plate->repaint();
+}
+
+//==============================================================================
+void PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
+                            const Values& initial, std::function<void (const Values&)> callback)
+{
+    // Half scale is enough under a heavy blur and keeps the convolution cheap.
+    auto snapshot = host.createComponentSnapshot (host.getLocalBounds(), true, 0.5f)
+                        .convertedToFormat (juce::Image::ARGB);
+
+    if (snapshot.isValid())
+    {
+        juce::ImageConvolutionKernel kernel (13);
+        kernel.createGaussianBlur (6.0f);
+        kernel.applyToImage (snapshot, snapshot, snapshot.getBounds());
+    }
+
+    auto* plate = new PresetMetaPlate (snapshot, plateTitle, editableName, std::move (callback));
+
+    styleEditor (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
+                 editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
+    plate->nameBox.setText (initial.name, false);
+    plate->nameBox.setReadOnly (! editableName);
+    plate->nameBox.setCaretVisible (editableName);
+
+    styleEditor (plate->descriptionBox, font (FontStyle::regular, 13.0f, 0.0f), chipText);
+    plate->descriptionBox.setText (initial.description, false);
+    plate->descriptionBox.setTextToShowWhenEmpty ("One line, optional",
+                                                  label.withAlpha (static_cast<juce::uint8> (0x99)));
+
+    styleEditor (plate->tagEntry, chipFont(), chipText);
+    plate->tagEntry.setIndents (6, 0);
+    plate->tagEntry.setTextToShowWhenEmpty ("tag", label.withAlpha (static_cast<juce::uint8> (0x99)));
+    plate->tagEntry.setInputRestrictions (maxTagLength);
+
+    for (auto* box : { &plate->nameBox, &plate->descriptionBox, &plate->tagEntry })
+    {
+        box->addListener (plate);
+        plate->addChildComponent (box);
+    }
+
+    plate->nameBox.setVisible (true);
+    plate->descriptionBox.setVisible (true);
+
+    plate->tags = torva::presets::parseTags (initial.tags.joinIntoString (","));
+    plate->categoryIndex = juce::jmax (0, storedCategories().indexOf (initial.category));
+
+    plate->setBounds (host.getLocalBounds());
+    plate->setVisible (true);
+    host.addChildComponent (plate);
+    plate->parent = &host;
+    host.addComponentListener (plate);
+    plate->toFront (true);
+
+    if (editableName)
+    {
+        plate->nameBox.selectAll();
+        plate->nameBox.grabKeyboardFocus();
+    }
+    else
+    {
+        plate->descriptionBox.grabKeyboardFocus();
+    }
+}
+
+PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
+                                  std::function<void (const Values&)> callback)
+    : backdrop (std::move (blurredBackdrop)),
+      title (plateTitle),
+      nameEditable (editableName),
+      onSave (std::move (callback)),
+      menuLook (std::make_unique<A1MenuLookAndFeel>())
+{
+    setWantsKeyboardFocus (true);
+    // A click on the plate must not take the focus from the tag entry first:
+    // the entry would commit its text and close before the click on its
+    // completion hint is seen.
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+PresetMetaPlate::~PresetMetaPlate()
+{
+    if (auto* host = parent.getComponent())
+        host->removeComponentListener (this);
+
+    nameBox.removeListener (this);
+    descriptionBox.removeListener (this);
+    tagEntry.removeListener (this);
+}
+
+//==============================================================================
+juce::Rectangle<float> PresetMetaPlate::card() const
+{
+    // Halves round away from zero, so odd sizes centre the same way everywhere.
+    const auto x = static_cast<float> (std::lround (static_cast<double> (getWidth()) / 2.0 - 240.0));
+    const auto y = static_cast<float> (std::lround (static_cast<double> (getHeight()) / 2.0 - 148.0));
+    return { x, y, cardWidth, cardHeight };
+}
+
+juce::Rectangle<float> PresetMetaPlate::nameFrame() const
+{
+    const auto c = card();
+    return { c.getX() + 34.0f, c.getY() + 81.0f, 250.0f, 30.0f };
+}
+
+juce::Rectangle<float> PresetMetaPlate::categoryField() const
+{
+    const auto c = card();
+    return { c.getX() + 298.0f, c.getY() + 81.0f, 148.0f, 30.0f };
+}
+
+juce::Rectangle<float> PresetMetaPlate::tagFrame() const
+{
+    const auto c = card();
+    return { c.getX() + 34.0f, c.getY() + 139.0f, 412.0f, 30.0f };
+}
+
+juce::Rectangle<float> PresetMetaPlate::descriptionFrame() const
+{
+    const auto c = card();
+    return { c.getX() + 34.0f, c.getY() + 197.0f, 412.0f, 30.0f };
+}
+
+juce::Rectangle<float> PresetMetaPlate::saveButton() const
+{
+    const auto c = card();
+    const auto width = std::ceil (buttonFont().getStringWidthFloat ("SAVE")) + 28.0f;
+    return { c.getRight() - 34.0f - width, c.getBottom() - 22.0f - 26.0f, width, 26.0f };
+}
+
+juce::Rectangle<float> PresetMetaPlate::cancelButton() const
+{
+    const auto save = saveButton();
+    const auto width = std::ceil (buttonFont().getStringWidthFloat ("CANCEL")) + 28.0f;
+    return { save.getX() - 8.0f - width, save.getY(), width, save.getHeight() };
+}
+
+std::vector<juce::Rectangle<float>> PresetMetaPlate::chipRects (int& shown) const
+{
+    const auto f = chipFont();
+    const auto c = card();
+    const auto addWidth = tagEditing ? 120.0f : std::ceil (f.getStringWidthFloat ("+ ADD TAG")) + 16.0f;
+    auto x = c.getX() + 39.0f;
+    const auto y = c.getY() + 144.0f;
+    const auto limit = c.getX() + 441.0f;
+
+    std::vector<juce::Rectangle<float>> rects;
+    shown = 0;
+
+    for (int i = 0; i < tags.size(); ++i)
+    {
+        const auto w = std::ceil (f.getStringWidthFloat (tags[i].toUpperCase())) + 26.0f;
+        // Room for the entry box, and for the overflow chip unless this is the last tag.
+        const auto reserve = (i == tags.size() - 1) ? 0.0f : 40.0f;
+
+        if (x + w + 6.0f + addWidth + reserve > limit)
+            break;
+
+        rects.emplace_back (x, y, w, 20.0f);
+        x += w + 6.0f;
+        ++shown;
+    }
+
+    if (shown < tags.size())
+    {
+        rects.emplace_back (x, y, 34.0f, 20.0f);
+        x += 40.0f;
+    }
+
+    rects.emplace_back (x, y, addWidth, 20.0f);
+    return rects;
+}
+
+void PresetMetaPlate::resized()
+{
+    const auto c = card();
+    nameBox.setBounds (juce::Rectangle<float> (c.getX() + 35.0f, c.getY() + 82.0f, 248.0f, 28.0f).toNearestInt());
+    descriptionBox.setBounds (
+        juce::Rectangle<float> (c.getX() + 35.0f, c.getY() + 198.0f, 410.0f, 28.0f).toNearestInt());
+
+    int shown = 0;
+    tagEntry.setBounds (chipRects (shown).back().toNearestInt());
+}
+
+//==============================================================================
+juce::String PresetMetaPlate::tagSuggestion() const
+{
+    const auto typed = tagEntry.getText().trim().toLowerCase();
+
+    if (typed.isEmpty())
+        return {};
+
+    juce::StringArray known;
+
+    for (const auto& preset : torva::presets::factory())
+        for (const auto& tag : preset.tags)
+            known.addIfNotAlreadyThere (tag);
+
+    known.sort (false);
+
+    for (const auto& tag : known)
+        if (tag.startsWith (typed) && tag != typed && ! tags.contains (tag))
+            return tag;
+
+    return {};
+}
+
+void PresetMetaPlate::addTagsFrom (const juce::String& text)
+{
+    for (const auto& tag : torva::presets::parseTags (text))
+    {
+        if (tags.contains (tag))
+            continue;
+
+        tags.add (tag);
+        resized();
+        repaint();
+    }
+}
+
+void PresetMetaPlate::commitTagEntry()
+{
+    addTagsFrom (tagEntry.getText());
+    tagEntry.clear();
+    resized();
+    repaint();
+}
+
+void PresetMetaPlate::openTagEntry()
+{
+    tagEditing = true;
+    resized();
+    tagEntry.setVisible (true);
+    tagEntry.grabKeyboardFocus();
+    repaint();
+}
+
+void PresetMetaPlate::save()
+{
+    if (closing)
+        return;
+
+    Values values;
+    values.name = nameBox.getText().trim();
+    values.category = storedCategories()[juce::jlimit (0, 9, categoryIndex)];
+    values.tags = tags;
+
+    for (const auto& tag : torva::presets::parseTags (tagEntry.getText().trim()))
+        values.tags.addIfNotAlreadyThere (tag);
+
+    values.description = descriptionBox.getText().trim();
+
+    if (nameEditable && values.name.isEmpty())
+    {
+        nameBox.grabKeyboardFocus();
+        return;
+    }
+
+    // The caller's callback may delete the parent, and with it this plate.
+    juce::Component::SafePointer<PresetMetaPlate> self (this);
+
+    if (onSave)
+        onSave (values);
+
+    if (self != nullptr)
+        close();
+}
+
+void PresetMetaPlate::close()
+{
+    if (closing)
+        return;
+
+    closing = true;
+    setVisible (false);
+
+    juce::Component::SafePointer<PresetMetaPlate> self (this);
+    juce::MessageManager::callAsync ([self] {
+        delete self.getComponent();
+    });
+}
+
+//==============================================================================
+void PresetMetaPlate::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    int shown = 0;
+    const auto rects = chipRects (shown);
+    auto next = 0;
+
+    if (saveButton().contains (p))
+        next = 1;
+    else if (cancelButton().contains (p))
+        next = 2;
+    else if (categoryField().contains (p))
+        next = 4;
+    else if (! tagEditing && rects.back().contains (p))
+        next = 3;
+    else
+        for (int i = 0; i < shown; ++i)
+            if (rects[static_cast<size_t> (i)].contains (p))
+            {
+                next = 10 + i;
+                break;
+            }
+
+    if (next != hover)
+    {
+        hover = next;
+        repaint();
+    }
+}
+
+void PresetMetaPlate::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+
+    if (saveButton().contains (p))
+    {
+        save();
+        return;
+    }
+
+    if (cancelButton().contains (p))
+    {
+        close();
+        return;
+    }
+
+    if (categoryField().contains (p))
+    {
+        showCategoryMenu();
+        return;
+    }
+
+    int shown = 0;
+    const auto rects = chipRects (shown);
+
+    for (int i = 0; i < shown; ++i)
+    {
+        if (rects[static_cast<size_t> (i)].contains (p))
+        {
+            tags.remove (i);
+            hover = 0;
+            resized();
+            repaint();
+            return;
+        }
+    }
+
+    const auto entry = rects.back();
+
+    if (tagEditing)
+    {
+        if (p.x > entry.getRight() && p.y >= entry.getY() && p.y <= entry.getBottom())
+        {
+            const auto suggestion = tagSuggestion();
+
+            if (suggestion.isNotEmpty())
+            {
+                tagEntry.setText (suggestion, false);
+                commitTagEntry();
+            }
+        }
+
+        return;
+    }
+
+    if (entry.contains (p) || tagFrame().contains (p))
+        openTagEntry();
+}
+
+juce::PopupMenu PresetMetaPlate::categoryMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (menuLook.get());
+    juce::Component::SafePointer<PresetMetaPlate> self (this);
+
+    for (int i = 0; i < menuCategories().size(); ++i)
+    {
+        menu.addItem (menuCategories()[i], true, i == categoryIndex, [self, i] {
+            if (auto* plate = self.getComponent())
+            {
+                plate->categoryIndex = juce::jlimit (0, 9, i);
+                plate->repaint();
+            }
+        });
+    }
+
+    return menu;
+}
+
+void PresetMetaPlate::showCategoryMenu()
+{
+    auto menu = categoryMenu();
+    const auto target = localAreaToGlobal (categoryField().toNearestInt());
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withParentComponent (this)
+                            .withTargetScreenArea (target)
+                            .withMinimumWidth (148));
+}
+
+bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
+{
+    if (noModifiers (key))
+    {
+        if (key.getKeyCode() == juce::KeyPress::tabKey && tagEditing)
+        {
+            const auto suggestion = tagSuggestion();
+
+            if (suggestion.isNotEmpty())
+            {
+                tagEntry.setText (suggestion, false);
+                commitTagEntry();
+            }
+        }
+        else if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        {
+            close();
+        }
+        else if (key.getKeyCode() == juce::KeyPress::returnKey)
+        {
+            save();
+        }
+    }
+
+    // Nothing reaches the editor behind the plate: its shortcuts would act
+    // on a window the user cannot see.
+    return true;
+}
+
+void PresetMetaPlate::componentBeingDeleted (juce::Component& component)
+{
+    component.removeComponentListener (this);
+    parent = nullptr;
+    delete this;
+}
+
+void PresetMetaPlate::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &tagEntry && editor.getText().containsNonWhitespaceChars())
+        commitTagEntry();
+    else
+        save();
+}
+
+void PresetMetaPlate::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &tagEntry && editor.getText().isNotEmpty())
+    {
+        tagEntry.clear();
+        repaint();
+    }
+    else
+    {
+        close();
+    }
+}
+
+void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
+{
+    if (&editor == &tagEntry && editor.getText().containsChar (','))
+        commitTagEntry();
+
+    repaint();
+}
+
+void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
+{
+    if (&editor != &tagEntry || closing)
+        return;
+
+    if (tagEntry.getText().containsNonWhitespaceChars())
+        commitTagEntry();
+
+    tagEditing = false;
+    tagEntry.setVisible (false);
+    resized();
+    repaint();
+}
+
+//==============================================================================
+namespace
+{
+void field (juce::Graphics& g, juce::Rectangle<float> r, bool focused)
+{
+    juce::Path path;
+    path.addRoundedRectangle (r, 5.0f);
+    g.setColour (juce::Colour (0x61000000));
+    g.fillPath (path);
+    insetShadow (g, path, juce::Colour (0x73000000), 1.0f, 3.0f);
+
+    auto rim = juce::Colour (0x17ffffff);
+
+    if (focused)
+    {
+        g.setColour (juce::Colour (0x1fffb25a));
+        g.drawRoundedRectangle (r.expanded (1.0f), 6.0f, 2.0f);
+        rim = juce::Colour (0x8cffb25a);
+    }
+
+    g.setColour (rim);
+    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
+}
+
+void button (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool hovered, bool primary)
+{
+    juce::Path path;
+    path.addRoundedRectangle (r, 5.0f);
+    outerShadow (g, path, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
+
+    const auto top = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x38 : 0x29));
+    const auto bottom = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x19 : 0x0a));
+    g.setGradientFill (juce::ColourGradient::vertical (top, r.getY(), bottom, r.getBottom()));
+    g.fillPath (path);
+    insetShadow (g, path, juce::Colour (0x40ffffff), 1.0f, 0.0f);
+
+    g.setColour (juce::Colour (primary ? 0x73ffb25a : 0x2effffff));
+    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
+
+    const auto f = buttonFont();
+    const auto w = f.getStringWidthFloat (text);
+    g.setFont (f);
+    g.setColour (primary ? amber : juce::Colour (0xffeee8d6));
+    g.drawText (text, juce::Rectangle<float> (r.getCentreX() - w / 2.0f, r.getY(), w + 4.0f, r.getHeight()),
+                juce::Justification::centredLeft, false);
+}
+
+void screw (juce::Graphics& g, juce::Point<float> centre)
+{
+    const auto c = centre - juce::Point<float> (6.0f, 6.0f);
+    g.setColour (juce::Colour (0x0fffffff));
+    g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
+    g.setColour (juce::Colour (0x99000000));
+    g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
+
+    juce::ColourGradient head (juce::Colours::white, c.x + 4.2f, c.y + 3.6f, juce::Colour (0xff5d6468), c.x + 13.8f,
+                               c.y + 3.6f, true);
+    head.addColour (0.5625, juce::Colour (0xffb9c0c4));
+    g.setGradientFill (head);
+    g.fillEllipse (c.x, c.y, 12.0f, 12.0f);
+
+    g.setColour (juce::Colour (0x73000000));
+    g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
+}
+
+void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& f, juce::Colour colour, float x, float y,
+             float height)
+{
+    g.setFont (f);
+    g.setColour (colour);
+    g.drawText (text, juce::Rectangle<float> (x, y, f.getStringWidthFloat (text) + 4.0f, height),
+                juce::Justification::centredLeft, false);
+}
+
+bool hasFocusWithin (const juce::Component& c)
+{
+    return c.hasKeyboardFocus (true);
+}
+} // namespace
+
+void PresetMetaPlate::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto r = card();
+
+    if (backdrop.isValid())
+        g.drawImage (backdrop, bounds);
+
+    g.fillAll (juce::Colour (0x990a0c0e));
+
+    juce::Path cardPath;
+    cardPath.addRoundedRectangle (r, 10.0f);
+    outerShadow (g, cardPath, juce::Colour (0xba000000), 0.0f, 18.0f, 40.0f);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cardPath);
+
+        if (backdrop.isValid())
+            g.drawImage (backdrop, bounds);
+
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xb81e2327), r.getY(),
+                                                           juce::Colour (0xd10c0e10), r.getBottom()));
+        g.fillRect (r);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x1affffff), r.getX(), r.getY(),
+                                                 juce::Colour (0x00ffffff), r.getX() + 62.016f,
+                                                 r.getY() + 105.731f, false));
+        g.fillRect (r);
+
+        g.setColour (juce::Colour (0x04ffffff));
+
+        for (auto x = r.getX(); x < r.getRight(); x += 3.0f)
+            g.fillRect (x, r.getY(), 1.0f, 296.0f);
+    }
+
+    insetShadow (g, cardPath, juce::Colour (0x47ffffff), 1.0f, 0.0f);
+    g.setColour (juce::Colour (0x1fffffff));
+    g.drawRoundedRectangle (r.getX() + 1.5f, r.getY() + 1.5f, 477.0f, 293.0f, 9.0f, 1.0f);
+    g.setColour (juce::Colour (0x99000000));
+    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, 479.0f, 295.0f, 10.0f, 1.0f);
+
+    screw (g, { r.getX() + 17.0f, r.getY() + 17.0f });
+    screw (g, { r.getRight() - 17.0f, r.getY() + 17.0f });
+    screw (g, { r.getX() + 17.0f, r.getBottom() - 17.0f });
+    screw (g, { r.getRight() - 17.0f, r.getBottom() - 17.0f });
+
+    textAt (g, title.toUpperCase(), font (FontStyle::condensedBold, 15.0f, 0.16f), ivory, r.getX() + 34.0f,
+            r.getY() + 24.0f, 18.0f);
+
+    juce::ColourGradient rule (juce::Colour (0x00ffffff), r.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
+                               r.getRight() - 34.0f, 0.0f, false);
+    rule.addColour (0.5, juce::Colour (0x38ffffff));
+    g.setGradientFill (rule);
+    g.fillRect (r.getX() + 34.0f, r.getY() + 50.0f, 412.0f, 1.0f);
+
+    const auto labelFont = font (FontStyle::condensedSemiBold, 9.0f, 0.3f);
+    textAt (g, "NAME", labelFont, label, r.getX() + 34.0f, r.getY() + 64.0f, 12.0f);
+    textAt (g, "CATEGORY", labelFont, label, r.getX() + 298.0f, r.getY() + 64.0f, 12.0f);
+    textAt (g, "TAGS", labelFont, label, r.getX() + 34.0f, r.getY() + 122.0f, 12.0f);
+    textAt (g, "DESCRIPTION", labelFont, label, r.getX() + 34.0f, r.getY() + 180.0f, 12.0f);
+
+    field (g, nameFrame(), nameEditable && hasFocusWithin (nameBox));
+    field (g, categoryField(), hover == 4);
+    field (g, tagFrame(), hasFocusWithin (tagEntry));
+    field (g, descriptionFrame(), hasFocusWithin (descriptionBox));
+
+    const auto category = categoryField();
+    textAt (g, menuCategories()[juce::jlimit (0, 9, categoryIndex)], font (FontStyle::condensedBold, 15.0f, 0.02f),
+            boxText, category.getX() + 10.0f, category.getY(), 30.0f);
+    const auto markFont = font (FontStyle::regular, 13.0f, 0.0f);
+    const juce::String mark = juce::CharPointer_UTF8 ("\xe2\x96\xbe");
+    const auto markWidth = markFont.getStringWidthFloat (mark);
+    textAt (g, mark, markFont, amber, category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), 30.0f);
+
+    int shown = 0;
+    const auto rects = chipRects (shown);
+    const auto chip = chipFont();
+    const auto crossFont = font (FontStyle::regular, 12.0f, 0.0f);
+    const juce::String cross = juce::CharPointer_UTF8 ("\xc3\x97");
+
+    for (int i = 0; i < shown; ++i)
+    {
+        const auto c = rects[static_cast<size_t> (i)];
+        const auto hovered = hover == 10 + i;
+        g.setColour (juce::Colour (0x4c000000));
+        g.fillRoundedRectangle (c, 4.0f);
+        g.setColour (juce::Colour (hovered ? 0x3dffffff : 0x1fffffff));
+        g.drawRoundedRectangle (c.reduced (0.5f), 4.0f, 1.0f);
+
+        g.setFont (chip);
+        g.setColour (chipText);
+        const auto text = tags[i].toUpperCase();
+        g.drawText (text, juce::Rectangle<float> (c.getX() + 8.0f, c.getY(), chip.getStringWidthFloat (text) + 4.0f,
+                                                  c.getHeight()),
+                    juce::Justification::centredLeft, false);
+
+        const auto w = crossFont.getStringWidthFloat (cross);
+        g.setFont (crossFont);
+        g.setColour (hovered ? amber : label);
+        g.drawText (cross, juce::Rectangle<float> (c.getRight() - 9.0f - w / 2.0f, c.getY(), w + 4.0f, c.getHeight()),
+                    juce::Justification::centredLeft, false);
+    }
+
+    if (shown < tags.size())
+    {
+        const auto overflow = rects[static_cast<size_t> (shown)];
+        const auto text = "+" + juce::String (tags.size() - shown);
+        const auto w = chip.getStringWidthFloat (text);
+        g.setFont (chip);
+        g.setColour (label);
+        g.drawText (text, juce::Rectangle<float> (overflow.getCentreX() - w / 2.0f, overflow.getY(), w + 4.0f, 20.0f),
+                    juce::Justification::centredLeft, false);
+    }
+
+    const auto entry = rects.back();
+
+    if (tagEditing)
+    {
+        g.setColour (juce::Colour (0x4c000000));
+        g.fillRoundedRectangle (entry, 4.0f);
+        g.setColour (juce::Colour (0x73ffb25a));
+        g.drawRoundedRectangle (entry.reduced (0.5f), 4.0f, 1.0f);
+
+        const auto suggestion = tagSuggestion();
+
+        if (suggestion.isNotEmpty())
+        {
+            const auto hint = juce::String (juce::CharPointer_UTF8 ("\xe2\x87\xa5 ")) + suggestion.toUpperCase();
+            g.setFont (chip);
+            g.setColour (label);
+            g.drawText (hint,
+                        juce::Rectangle<float> (entry.getRight() + 8.0f, entry.getY(),
+                                                chip.getStringWidthFloat (hint) + 4.0f, entry.getHeight()),
+                        juce::Justification::centredLeft, false);
+        }
+    }
+    else
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (entry.reduced (0.5f), 4.0f);
+        juce::Path dashed;
+        const float dashes[] = { 3.0f, 2.0f };
+        juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
+        g.setColour (juce::Colour (hover == 3 ? 0x59ffffff : 0x33ffffff));
+        g.fillPath (dashed);
+
+        const juce::String add ("+ ADD TAG");
+        const auto w = chip.getStringWidthFloat (add);
+        g.setFont (chip);
+        g.setColour (hover == 3 ? chipText : label);
+        g.drawText (add, juce::Rectangle<float> (entry.getCentreX() - w / 2.0f, entry.getY(), w + 4.0f, entry.getHeight()),
+                    juce::Justification::centredLeft, false);
+    }
+
+    button (g, cancelButton(), "CANCEL", hover == 2, false);
+    button (g, saveButton(), "SAVE", hover == 1, true);
+}
+} // namespace torva::ui
+
