@@ -19,6 +19,7 @@ class TorvaEditor : public juce::AudioProcessorEditor
 {
 public:
     class Content;
+    class Advanced;
 
     explicit TorvaEditor (TorvaProcessor& processorToEdit);
 

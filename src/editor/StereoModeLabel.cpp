@@ -1,0 +1,182 @@
+#include "editor/StereoModeLabel.h"
+
+#include "editor/Panel.h"
+#include "processor/PluginProcessor.h"
+#include "ui/ParameterChange.h"
+#include "ui/PopupClick.h"
+#include "ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace torva::editor
+{
+namespace
+{
+float plain (TorvaProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+/** Sets a choice by its index as one complete gesture (one undo step);
+    nothing happens when it already holds that choice. */
+void setChoiceAsGesture (TorvaProcessor& processor, const char* id, int index)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto target = parameter->convertTo0to1 (static_cast<float> (index));
+
+    if (torva::ui::nearlyEqual (parameter->getValue(), target))
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (target);
+    parameter->endChangeGesture();
+}
+
+} // namespace
+
+void drawLensCaption (juce::Graphics& g, const juce::String& text, float centreX, float height, bool lit)
+{
+    const auto f = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 11.0f, 0.04f);
+    const auto textWidth = f.getStringWidthFloat (text);
+    const auto boxHeight = std::max (height - 6.0f, 0.0f);
+    g.setFont (f);
+
+    auto draw = [&] (juce::Colour colour, float y) {
+        g.setColour (colour);
+        g.drawText (text, juce::Rectangle<float> (centreX - textWidth / 2.0f, y, textWidth + 4.0f, boxHeight),
+                    juce::Justification::centredLeft, false);
+    };
+
+    if (lit)
+    {
+        draw (juce::Colour (0xff2f3a40), 3.0f);
+    }
+    else
+    {
+        draw (juce::Colour (0x99000000), 2.0f);
+        draw (juce::Colour (0xffd8d2c2), 3.0f);
+    }
+}
+
+//==============================================================================
+StereoModeLabel::~StereoModeLabel() = default;
+
+void StereoModeLabel::mouseDown (const juce::MouseEvent& e)
+{
+    if (torva::ui::isPopupClick (e.mods))
+        return;
+
+    if (onClick)
+        onClick();
+}
+
+void StereoModeLabel::paint (juce::Graphics& g)
+{
+    const juce::String word ("STEREO");
+    const auto small = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 6.5f, 0.2f);
+    g.setFont (small);
+    g.setColour (juce::Colour (0xff96927f));
+    g.drawText (word, juce::Rectangle<float> (4.0f, 3.0f, small.getStringWidthFloat (word) + 4.0f, 8.0f),
+                juce::Justification::centredLeft, false);
+
+    const auto& look = torva::ui::stripLook (currentEra ? currentEra() : 1);
+    const juce::String mode (midSide ? "M/S" : "L/R");
+    torva::ui::stripCaption (g, mode, 4.0f, 14.5f, look);
+
+    const auto w = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 11.0f, 0.2f).getStringWidthFloat (mode);
+    juce::Path arrow;
+    arrow.addTriangle (w + 8.0f, 18.5f, w + 14.0f, 18.5f, w + 11.0f, 22.0f);
+    g.setColour (look.ink);
+    g.fillPath (arrow);
+}
+
+//==============================================================================
+LensKey::LensKey (const juce::String& caption) : juce::Button (caption) {}
+
+LensKey::~LensKey() = default;
+
+void LensKey::mouseDown (const juce::MouseEvent& e)
+{
+    if (torva::ui::isPopupClick (e.mods))
+        return;
+
+    juce::Button::mouseDown (e);
+}
+
+void LensKey::mouseUp (const juce::MouseEvent& e)
+{
+    if (torva::ui::isPopupClick (e.mods))
+        return;
+
+    juce::Button::mouseUp (e);
+}
+
+void LensKey::paintButton (juce::Graphics& g, bool, bool)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = std::max (static_cast<float> (getHeight()) - 1.0f, 0.0f);
+
+    juce::Path well;
+    well.addRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+
+    // A light lip along the lower edge, then the well over it.
+    g.setColour (juce::Colour (0x30ffffff));
+    g.fillRoundedRectangle (0.0f, 1.0f, w, h, 3.0f);
+    g.setColour (juce::Colour (0xff050506));
+    g.fillPath (well);
+    torva::ui::insetShadow (g, well, juce::Colours::black, 2.0f, 3.0f);
+
+    const auto on = getToggleState();
+    torva::ui::drawLensKey (g, { 3.0f, 3.0f, std::max (w - 6.0f, 0.0f), std::max (h - 6.0f, 0.0f) }, on);
+    drawLensCaption (g, getButtonText(), (w - 6.0f) / 2.0f + 3.0f, h, on);
+}
+
+//==============================================================================
+int leftRightStereoMode (TorvaProcessor& processor)
+{
+    const auto split = plain (processor, "stereoSplit") > 0.5f;
+    const auto oneSide = std::lround (plain (processor, "stereoEdit")) != 1;
+    return (split || oneSide) ? 1 : 0;
+}
+
+juce::PopupMenu stereoModeMenu (TorvaProcessor& processor, bool midSide, juce::LookAndFeel& menuLook)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLook);
+
+    // The actions read the state when chosen, not when the menu opened: the
+    // lane selection may change while the menu is up.
+    juce::PopupMenu::Item leftRight ("L/R");
+    leftRight.setEnabled (true).setTicked (! midSide);
+    leftRight.shortcutKeyDescription = juce::String::fromUTF8 ("LEFT \xc2\xb7 RIGHT");
+    leftRight.setAction ([&processor] { setChoiceAsGesture (processor, "stereoMode", leftRightStereoMode (processor)); });
+    menu.addItem (std::move (leftRight));
+
+    juce::PopupMenu::Item midSideItem ("M/S");
+    midSideItem.setEnabled (true).setTicked (midSide);
+    midSideItem.shortcutKeyDescription = juce::String::fromUTF8 ("MID \xc2\xb7 SIDE");
+    midSideItem.setAction ([&processor] { setChoiceAsGesture (processor, "stereoMode", 2); });
+    menu.addItem (std::move (midSideItem));
+
+    return menu;
+}
+
+juce::PopupMenu::Options stereoModeMenuOptions (juce::Component& owner, juce::Component& label)
+{
+    return juce::PopupMenu::Options()
+        .withParentComponent (owner.getTopLevelComponent())
+        .withMinimumWidth (170)
+        .withTargetComponent (&label);
+}
+
+void showStereoModeMenu (TorvaProcessor& processor, StereoModeLabel& label, juce::Component& owner,
+                         juce::LookAndFeel& menuLook)
+{
+    stereoModeMenu (processor, label.midSide, menuLook).showMenuAsync (stereoModeMenuOptions (owner, label));
+}
+} // namespace torva::editor
