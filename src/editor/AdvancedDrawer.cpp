@@ -19,9 +19,14 @@ juce::RangedAudioParameter& parameterOf (TorvaProcessor& processor, const char* 
     return *p;
 }
 
+/** The parameter's own current plain value. The raw value the state keeps is
+    not yet updated while a parameter notifies the listeners added after the
+    state's own (the framework calls the newest first), so the attachments'
+    callbacks must not read it. */
 float plainOf (TorvaProcessor& processor, const char* id)
 {
-    return processor.apvts.getRawParameterValue (id)->load();
+    const auto& p = parameterOf (processor, id);
+    return p.convertFrom0to1 (p.getValue());
 }
 
 juce::String utf8 (const char* text)
