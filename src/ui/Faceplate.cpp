@@ -1,6 +1,7 @@
 #include "ui/Faceplate.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/FacePlatePaint.h"
 #include "ui/ParameterChange.h"
 
 #include <stdexcept>
@@ -479,17 +480,24 @@ void Faceplate::refreshSerial()
 //==============================================================================
 void Faceplate::paint (juce::Graphics& g)
 {
-    paintPlainPlate (g);
+    plate::FrameLights lights;
+    lights.panelOn = panelToggle.getToggleState();
+    lights.hostBypassed = processor.hostBypassed.load();
+    lights.lampLit = lampLit;
+    lights.lampGlow = lampGlow;
+
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        lights.ratioLit[i] = ratioKeys[i] != nullptr && ratioKeys[i]->getToggleState();
+        lights.meterLit[i] = meterKeys[i] != nullptr && meterKeys[i]->getToggleState();
+    }
+
+    plate::paintFaceplate (g, getLocalBounds().toFloat(), { era, unit, dualMode, shownSerial },
+                           { plateImage, channelsImage, overImage, cachedScale, cachedEra }, channelsArea, lights);
 }
 
 void Faceplate::paintOverChildren (juce::Graphics& g)
 {
-    if (overImage.isValid())
-        g.drawImage (overImage, getLocalBounds().toFloat());
-}
-
-void Faceplate::paintPlainPlate (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff2b2b2b));
+    plate::paintOverLayer (g, overImage, getLocalBounds().toFloat());
 }
 } // namespace torva::ui

@@ -149,9 +149,6 @@ private:
     int ratioMask() const;
     bool stereoSplitOn() const;
 
-    /** A plain plate until the plate art is painted here. */
-    void paintPlainPlate (juce::Graphics& g);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Faceplate)
 };
 } // namespace torva::ui
