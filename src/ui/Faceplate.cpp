@@ -5,6 +5,7 @@
 #include "ui/ParameterChange.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace torva::ui
 {
@@ -125,10 +126,13 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
 
     if (stereoEdit == editBoth)
     {
-        mirrorKnob (input, "Input");
-        mirrorKnob (output, "Output");
-        mirrorKnob (attack, "Attack");
-        mirrorKnob (release, "Release");
+        const auto own = ownParameters (unit, linked);
+
+        for (const auto& [knob, base] : { std::pair<Knob*, const char*> { &input, "Input" },
+                                          std::pair<Knob*, const char*> { &output, "Output" },
+                                          std::pair<Knob*, const char*> { &attack, "Attack" },
+                                          std::pair<Knob*, const char*> { &release, "Release" } })
+            mirrorKnob (*knob, sideCopyId (knobIds ("", base), own).toRawUTF8());
     }
 
     output.setTooltip (utf8 ("OUTPUT \xc2\xb7 make-up gain"));
@@ -246,9 +250,9 @@ void Faceplate::linkInputToOutput()
     };
 }
 
-void Faceplate::mirrorKnob (Knob& knob, const char* sideBase)
+void Faceplate::mirrorKnob (Knob& knob, const char* sideId)
 {
-    auto* side = processor.apvts.getParameter (sideCopyId (knobIds ("", sideBase), ownParameters (unit, linked)));
+    auto* side = processor.apvts.getParameter (sideId);
 
     if (side == nullptr)
         return;

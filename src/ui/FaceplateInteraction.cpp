@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/PopupClick.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace torva::ui
