@@ -1,6 +1,7 @@
 #include "editor/EditorContent.h"
 
 #include "editor/EditorSizing.h"
+#include "editor/QuickGuide.h"
 #include "processor/PluginProcessor.h"
 
 namespace torva::editor
@@ -99,6 +100,11 @@ void TorvaEditor::Content::setOpen (bool open)
 void TorvaEditor::Content::showGuide()
 {
     ++guideCount;
+
+    // The guide lights the unit-1 faceplate's controls; the rack holds no
+    // faceplate yet, so there is nothing to light and the guide opens with
+    // empty targets.
+    QuickGuide::show (*this, QuickGuide::targetsIn (*this, nullptr, nullptr, {}));
 }
 
 void TorvaEditor::Content::stereoEditChanged (float newValue)

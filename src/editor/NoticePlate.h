@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace torva::editor
+{
+/** A short message card with an OK button, laid over its whole parent: a
+    parent carries at most one, and a new notice replaces the open one. It
+    follows the parent's size while open and closes when the parent goes.
+
+    Created on the heap by attach(); owned by nobody but itself. Message
+    thread only. */
+class NoticePlate : public juce::Component,
+                    private juce::ComponentListener
+{
+public:
+    NoticePlate (juce::Component& parent, juce::String titleText, juce::String bodyText);
+    ~NoticePlate() override;
+
+    /** Closes the parent's open notice, if any, and shows a new one over the
+        whole parent, in front. The caller gives it the keyboard focus.
+        Returns the plate, which deletes itself when closed. */
+    static NoticePlate* attach (juce::Component& parent, const juce::String& title, const juce::String& body);
+
+    /** The body text laid out at the card's text width. */
+    juce::TextLayout bodyLayout() const;
+
+    /** The card's rectangle for the plate's current size, in whole pixels. */
+    juce::Rectangle<float> card() const;
+
+    /** The OK button's rectangle. */
+    juce::Rectangle<float> okButton() const;
+
+    /** Hides the plate at once and deletes it from a later message-thread
+        call that holds only a weak reference. Runs once; later calls do
+        nothing. */
+    void close();
+
+    bool isClosing() const noexcept { return closing; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    const juce::String title;
+    const juce::String body;
+    juce::Image backdrop;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentBeingDeleted (juce::Component&) override;
+
+    juce::Component::SafePointer<juce::Component> host;
+    bool closing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoticePlate)
+};
+} // namespace torva::editor

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace torva::editor::plate
+{
+/** The first layers of every plate: the stretched backdrop, the dimming,
+    the card's shadow, its glass (the backdrop again, the tint, a sheen from
+    the top-left corner to that corner plus sheenSpan, hairlines when
+    asked), a top highlight when asked, and the card's two outlines. */
+struct CardLook
+{
+    juce::Colour dim { 0x800a0c0e };
+    juce::Colour shadow { 0xb2000000 };
+    juce::Colour tintTop { 0x6b1e2327 };
+    juce::Colour tintBottom { 0x940c0e10 };
+    juce::Colour sheen { 0x29ffffff };
+    juce::Point<float> sheenSpan;
+    bool hairlines = false;
+    bool topHighlight = false;
+};
+
+void paintCard (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> card,
+                const juce::Image& backdrop, const CardLook& look);
+
+/** Draws the image stretched over the rectangle; a null image draws nothing. */
+void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area);
+
+/** Text drawn centred-left in a box as wide as the text plus 4 pixels, so
+    that it is never cut short or given an ellipsis. */
+void boxedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour, float x,
+                float y, float height);
+
+/** Posts the deletion of the component to the message thread through a
+    weak reference: nothing happens when it is gone by then. */
+void deleteLater (juce::Component& c);
+} // namespace torva::editor::plate

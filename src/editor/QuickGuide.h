@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <initializer_list>
+
+namespace torva::editor
+{
+/** The three-step tour of INPUT, OUTPUT and the ratio keys with ATTACK and
+    RELEASE: a full-size overlay over the editor content that blurs and dims
+    everything except a lit hole around the current step's control, with a
+    card beside the hole. The targets and the blurred picture are taken once
+    when the guide opens. It reads and writes no setting.
+
+    Created on the heap by show(); owned by nobody but itself. Message
+    thread only. */
+class QuickGuide : public juce::Component
+{
+public:
+    using Targets = std::array<juce::Rectangle<float>, 3>;
+
+    QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent);
+    ~QuickGuide() override;
+
+    /** Opens a guide over the whole content at step 1, with a blurred
+        snapshot of the content behind it, in front and with the keyboard
+        focus. Returns the guide, which deletes itself when closed. */
+    static QuickGuide* show (juce::Component& content, const Targets& targets);
+
+    /** The three targets in the content's coordinates: the INPUT knob, the
+        OUTPUT knob and the union of the controls that shape the sound
+        (empty rectangles and null controls take no part). */
+    static Targets targetsIn (const juce::Component& content, const juce::Component* input,
+                              const juce::Component* output, std::initializer_list<const juce::Component*> shaping);
+
+    /** Hides the guide at once and deletes it from a later message-thread
+        call that holds only a weak reference; repeated calls are harmless. */
+    void close();
+
+    /** The current step's body with its keywords highlighted, laid out at
+        the given width. */
+    juce::TextLayout bodyLayout (float width) const;
+
+    /** The current step's body text, as bodyLayout lays it out. */
+    juce::String bodyText() const;
+
+    /** The click area of SKIP GUIDE / BACK. */
+    juce::Rectangle<float> linkArea() const;
+
+    /** The card and the NEXT / START button, from the current step and
+        the guide's size. */
+    juce::Rectangle<float> cardArea() const;
+    juce::Rectangle<float> buttonArea() const;
+
+    /** The lit hole around the current target. */
+    juce::Path spotlight() const;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** A guide whose content goes away closes, so it is never left orphaned. */
+    void parentHierarchyChanged() override;
+
+    juce::Image backdrop;
+    const Targets targets;
+    int step = 1;
+    bool hoverButton = false;
+    bool hoverLink = false;
+
+private:
+    float cardHeight() const;
+    void goTo (int newStep);
+
+    bool hosted = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuickGuide)
+};
+} // namespace torva::editor

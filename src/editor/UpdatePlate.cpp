@@ -1,0 +1,191 @@
+#include "editor/UpdatePlate.h"
+
+#include "editor/AboutPlate.h"
+#include "editor/LinkOpener.h"
+#include "editor/PlateCard.h"
+#include "ui/Theme.h"
+
+namespace torva::editor
+{
+namespace
+{
+using torva::ui::FontStyle;
+
+constexpr float cardWidth = 440.0f;
+constexpr int maxNotes = 6;
+
+const juce::String& middleDot()
+{
+    static const juce::String dot (juce::CharPointer_UTF8 ("\xc2\xb7"));
+    return dot;
+}
+} // namespace
+
+UpdatePlate::UpdatePlate (torva::online::UpdateInfo infoToShow, juce::Image blurredBackdrop)
+    : openDownload ([] (const juce::String& link) { return openLink (link); }),
+      backdrop (std::move (blurredBackdrop)),
+      info (std::move (infoToShow))
+{
+    setWantsKeyboardFocus (true);
+}
+
+UpdatePlate::~UpdatePlate() = default;
+
+UpdatePlate* UpdatePlate::show (juce::Component& host)
+{
+    auto& checker = torva::online::UpdateChecker::instance();
+    torva::online::UpdateInfo copy;
+
+    {
+        const std::scoped_lock lock (checker.infoLock);
+        copy = checker.info;
+    }
+
+    return show (host, copy);
+}
+
+UpdatePlate* UpdatePlate::show (juce::Component& host, const torva::online::UpdateInfo& info)
+{
+    auto* plate = new UpdatePlate (info, AboutPlate::blurOf (host));
+    plate->setVisible (true);
+    host.addChildComponent (plate);
+    plate->setBounds (0, 0, host.getWidth(), host.getHeight());
+    plate->toFront (false);
+    plate->grabKeyboardFocus();
+    return plate;
+}
+
+bool UpdatePlate::offersDownload (const juce::String& download)
+{
+    return download.length() >= 9 && download.startsWithIgnoreCase ("https://");
+}
+
+juce::Rectangle<float> UpdatePlate::card() const noexcept
+{
+    const auto height = 150.0f + 18.0f * (float) juce::jmin (info.notes.size(), maxNotes);
+    return { (float) getWidth() / 2.0f - cardWidth / 2.0f, (float) getHeight() / 2.0f - height / 2.0f, cardWidth,
+             height };
+}
+
+juce::Rectangle<float> UpdatePlate::downloadButton() const noexcept
+{
+    const auto c = card();
+    return { c.getX() + 244.0f, c.getBottom() - 46.0f, 96.0f, 26.0f };
+}
+
+juce::Rectangle<float> UpdatePlate::laterButton() const noexcept
+{
+    const auto c = card();
+    return { c.getX() + 348.0f, c.getBottom() - 46.0f, 64.0f, 26.0f };
+}
+
+int UpdatePlate::buttonAt (juce::Point<float> p) const noexcept
+{
+    if (offersDownload (info.download) && downloadButton().contains (p))
+        return 1;
+
+    if (laterButton().contains (p))
+        return 2;
+
+    return 0;
+}
+
+juce::String UpdatePlate::titleText() const
+{
+    auto text = "TORVA-52 " + info.latest;
+
+    if (info.critical)
+        text << "  " << middleDot() << "  IMPORTANT FIX";
+
+    return text;
+}
+
+juce::String UpdatePlate::versionText() const
+{
+    juce::String text ("You have " TORVA_VERSION_STRING);
+
+    if (info.released.isNotEmpty())
+        text << " " << middleDot() << " released " << info.released;
+
+    return text;
+}
+
+void UpdatePlate::close()
+{
+    setVisible (false);
+    plate::deleteLater (*this);
+}
+
+void UpdatePlate::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr)
+        hosted = true;
+    else if (hosted)
+        close();
+}
+
+void UpdatePlate::mouseMove (const juce::MouseEvent& e)
+{
+    const auto now = buttonAt (e.position);
+
+    if (now != hover)
+    {
+        hover = now;
+        repaint();
+    }
+}
+
+void UpdatePlate::mouseDown (const juce::MouseEvent& e)
+{
+    switch (buttonAt (e.position))
+    {
+        case 1:
+            if (openDownload)
+                openDownload (info.download);
+            break;
+
+        case 2:
+            close();
+            break;
+
+        default:
+            if (! card().contains (e.position))
+                close();
+            break;
+    }
+}
+
+bool UpdatePlate::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
+        close();
+
+    return true;
+}
+
+void UpdatePlate::paint (juce::Graphics& g)
+{
+    const auto c = card();
+    plate::paintCard (g, getLocalBounds().toFloat(), c, backdrop, { .sheenSpan = { 57.2f, 0.36f * c.getHeight() } });
+
+    const auto x = c.getX() + 28.0f;
+    plate::boxedText (g, "UPDATE AVAILABLE", torva::ui::font (FontStyle::condensedSemiBold, 9.5f, 0.3f),
+                      juce::Colour (0xffa3aaa8), x, c.getY() + 20.0f, 14.0f);
+    plate::boxedText (g, titleText(), torva::ui::font (FontStyle::condensedBlack, 24.0f, 0.02f),
+                      juce::Colour (0xffeee4c8), x, c.getY() + 38.0f, 30.0f);
+    plate::boxedText (g, versionText(), torva::ui::font (FontStyle::regular, 12.0f, 0.0f), juce::Colour (0xffa3aaa8),
+                      x, c.getY() + 70.0f, 16.0f);
+
+    const auto noteFont = torva::ui::font (FontStyle::regular, 13.0f, 0.0f);
+    const auto bullet = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2 "));
+
+    for (int i = 0; i < juce::jmin (info.notes.size(), maxNotes); ++i)
+        plate::boxedText (g, bullet + info.notes[i], noteFont, juce::Colour (0xffd6dad6), x,
+                          c.getY() + 96.0f + 18.0f * (float) i, 16.0f);
+
+    if (offersDownload (info.download))
+        AboutPlate::glassButton (g, downloadButton(), "DOWNLOAD", hover == 1, false);
+
+    AboutPlate::glassButton (g, laterButton(), "LATER", hover == 2, false);
+}
+} // namespace torva::editor
