@@ -62,7 +62,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A plate whose host goes away closes, so it is never left orphaned. */
+    /** A plate taken off its host (its host is destroyed, say) deletes itself at once. */
     void parentHierarchyChanged() override;
 
     TorvaProcessor& processor;

@@ -135,11 +135,21 @@ void NoticePlate::componentMovedOrResized (juce::Component& parent, bool, bool w
 
 void NoticePlate::componentBeingDeleted (juce::Component& parent)
 {
-    // The parent does not delete its children: without this the card would
-    // outlive it unseen.
+    // The parent removes, but does not delete, its children next; the card
+    // then deletes itself (parentHierarchyChanged).
     parent.removeComponentListener (this);
     host = nullptr;
-    close();
+}
+
+void NoticePlate::parentHierarchyChanged()
+{
+    // Nothing can show the card again, and a deletion posted now might never
+    // run, so it goes at once. The framework checks after this call whether
+    // the component still exists.
+    if (getParentComponent() != nullptr)
+        hosted = true;
+    else if (hosted)
+        delete this;
 }
 
 void NoticePlate::paint (juce::Graphics& g)

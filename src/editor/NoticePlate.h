@@ -42,6 +42,10 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** A card taken off its parent (its parent is destroyed, say) deletes
+        itself at once. */
+    void parentHierarchyChanged() override;
+
     const juce::String title;
     const juce::String body;
     juce::Image backdrop;
@@ -51,6 +55,7 @@ private:
     void componentBeingDeleted (juce::Component&) override;
 
     juce::Component::SafePointer<juce::Component> host;
+    bool hosted = false;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoticePlate)

@@ -116,10 +116,14 @@ void QuickGuide::close()
 
 void QuickGuide::parentHierarchyChanged()
 {
+    // Taken off its host (the host is being destroyed, say): nothing can
+    // show it again, and a deletion posted now might never run, so it goes
+    // at once. The framework checks after this call whether the
+    // component still exists.
     if (getParentComponent() != nullptr)
         hosted = true;
     else if (hosted)
-        close();
+        delete this;
 }
 
 juce::String QuickGuide::bodyText() const

@@ -61,7 +61,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A guide whose content goes away closes, so it is never left orphaned. */
+    /** A guide taken off its content (its content is destroyed, say) deletes itself at once. */
     void parentHierarchyChanged() override;
 
     juce::Image backdrop;

@@ -118,10 +118,14 @@ void UpdatePlate::close()
 
 void UpdatePlate::parentHierarchyChanged()
 {
+    // Taken off its host (the host is being destroyed, say): nothing can
+    // show it again, and a deletion posted now might never run, so it goes
+    // at once. The framework checks after this call whether the
+    // component still exists.
     if (getParentComponent() != nullptr)
         hosted = true;
     else if (hosted)
-        close();
+        delete this;
 }
 
 void UpdatePlate::mouseMove (const juce::MouseEvent& e)

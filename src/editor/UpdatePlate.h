@@ -55,7 +55,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A plate whose host goes away closes, so it is never left orphaned. */
+    /** A plate taken off its host (its host is destroyed, say) deletes itself at once. */
     void parentHierarchyChanged() override;
 
     /** Opens the download address; replaceable so that tests never start a

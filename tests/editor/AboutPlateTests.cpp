@@ -4,6 +4,7 @@
 #include "editor/AboutPlate.h"
 #include "editor/PlateTestKit.h"
 #include "processor/ProcessorTestKit.h"
+#include "ui/RecordingContext.h"
 #include "ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -194,8 +195,18 @@ TEST (AboutPlate, aSecondCloseAndALostHostDoNoHarm)
         orphan = AboutPlate::show (host, processor, {});
     }
 
-    runPendingCalls();
     EXPECT_EQ (orphan, nullptr);
+
+    // Closed, then its host gone before the posted deletion ran.
+    {
+        FlatHost host;
+        auto* plate = AboutPlate::show (host, processor, {});
+        orphan = plate;
+        plate->close();
+    }
+
+    EXPECT_EQ (orphan, nullptr);
+    runPendingCalls();
 }
 
 TEST (AboutPlate, paintReadsTheUnitOnEveryPaint)
@@ -274,5 +285,33 @@ TEST (AboutPlate, theGlassButtonBrightensOnHoverAndDarkensWhenDown)
     EXPECT_LT (brightness (false, true), plain - 0.02f);
     EXPECT_GT (brightness (true, true), plain);
     EXPECT_LT (brightness (true, true), brightness (true, false));
+}
+} // namespace
+
+namespace
+{
+TEST (AboutPlate, theLogoEndsAtTheCaptionsRightEdge)
+{
+    TorvaProcessor processor;
+    AboutPlate plate (processor, {});
+    plate.setSize (900, 405);
+
+    juce::Image image (juce::Image::ARGB, 900, 405, true);
+    torva::test::RecordingContext context (image);
+    {
+        juce::Graphics g (context);
+        plate.paint (g);
+    }
+
+    const auto card = plate.card();
+    juce::Rectangle<float> logo;
+
+    for (const auto& fill : context.fills)
+        if (fill.colour == juce::Colour (0xfff4f1ea) && ! fill.gradient)
+            logo = fill.bounds;
+
+    EXPECT_NEAR (logo.getRight(), card.getX() + 446.0f, 0.01f);
+    EXPECT_GT (logo.getWidth(), 120.0f);
+    EXPECT_NEAR (logo.getY(), card.getY() + 21.0f, 0.01f);
 }
 } // namespace

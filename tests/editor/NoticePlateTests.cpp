@@ -181,9 +181,6 @@ TEST (NoticePlate, closeRunsOnceAndTheParentsFateIsFollowed)
         orphan = NoticePlate::attach (doomed, "TORVA-52", "text");
     }
 
-    ASSERT_NE (orphan, nullptr);
-    EXPECT_FALSE (orphan != nullptr && orphan->isVisible());
-    runPendingCalls();
     EXPECT_EQ (orphan, nullptr);
 }
 

@@ -310,10 +310,13 @@ TEST (QuickGuide, targetsAreTakenInContentCoordinatesAndEmptyControlsAreLeftOut)
 
 TEST (QuickGuide, showGuideOpensAGuideOverTheWholeContentWithoutTouchingTheSetting)
 {
+    // The first-run path is kept out (the setting says the guide was seen);
+    // opening the guide must not write the setting either way.
     auto* settings = torva::settings::get();
     settings->setValue ("checkForUpdates", false);
-    settings->setValue ("firstRunGuideDone", false);
+    settings->setValue ("firstRunGuideDone", true);
     settings->saveIfNeeded();
+    const auto before = settings->getFile().loadFileAsString();
 
     TorvaProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -329,12 +332,13 @@ TEST (QuickGuide, showGuideOpensAGuideOverTheWholeContentWithoutTouchingTheSetti
     EXPECT_TRUE (guide->getWantsKeyboardFocus());
     EXPECT_FALSE (guide->backdrop.isNull());
     EXPECT_EQ (content.guidesShown(), 1);
-    EXPECT_FALSE (settings->getBoolValue ("firstRunGuideDone", false));
+    EXPECT_TRUE (settings->getBoolValue ("firstRunGuideDone", false));
+    EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_EQ (settings->getFile().loadFileAsString(), before);
 
     // Closing the editor with the guide open leaves nothing behind.
     juce::Component::SafePointer<QuickGuide> open (guide);
     editor.reset();
-    runPendingCalls();
     EXPECT_EQ (open, nullptr);
 }
 } // namespace
