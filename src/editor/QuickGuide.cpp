@@ -2,6 +2,7 @@
 
 #include "editor/AboutPlate.h"
 #include "editor/PlateCard.h"
+#include "ui/Faceplate.h"
 #include "ui/Theme.h"
 
 namespace torva::editor
@@ -106,6 +107,13 @@ QuickGuide::Targets QuickGuide::targetsIn (const juce::Component& content, const
     }
 
     return { area (input), area (output), shape };
+}
+
+QuickGuide::Targets QuickGuide::targetsOf (const juce::Component& content, const torva::ui::Faceplate& unit)
+{
+    return targetsIn (content, &unit.input, &unit.output,
+                      { &unit.attack, &unit.release, unit.ratioKeys[0].get(), unit.ratioKeys[1].get(),
+                        unit.ratioKeys[2].get(), unit.ratioKeys[3].get(), &unit.allKey });
 }
 
 void QuickGuide::close()

@@ -5,6 +5,11 @@
 #include <array>
 #include <initializer_list>
 
+namespace torva::ui
+{
+class Faceplate;
+}
+
 namespace torva::editor
 {
 /** The three-step tour of INPUT, OUTPUT and the ratio keys with ATTACK and
@@ -33,6 +38,11 @@ public:
         (empty rectangles and null controls take no part). */
     static Targets targetsIn (const juce::Component& content, const juce::Component* input,
                               const juce::Component* output, std::initializer_list<const juce::Component*> shaping);
+
+    /** The targets on a unit faceplate shown in the content: its INPUT and
+        OUTPUT knobs, and its ATTACK and RELEASE knobs with the ratio keys
+        and ALL. */
+    static Targets targetsOf (const juce::Component& content, const torva::ui::Faceplate& unit);
 
     /** Hides the guide at once and deletes it from a later message-thread
         call that holds only a weak reference; repeated calls are harmless. */

@@ -8,6 +8,7 @@
 #include "editor/TorvaEditor.h"
 #include "model/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "ui/FaceplateTestKit.h"
 #include "ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,29 @@ TEST (QuickGuide, targetsAreTakenInContentCoordinatesAndEmptyControlsAreLeftOut)
     EXPECT_EQ (targets[0], juce::Rectangle<float> (100.0f, 99.0f, 60.0f, 60.0f));
     EXPECT_EQ (targets[1], juce::Rectangle<float> (600.0f, 99.0f, 60.0f, 60.0f));
     EXPECT_EQ (targets[2], juce::Rectangle<float> (400.0f, 69.0f, 120.0f, 140.0f));
+}
+
+TEST (QuickGuide, aFaceplatesTargetsAreItsLevelKnobsAndItsShapingControls)
+{
+    FaceplateBench bench;
+    auto& unit = bench.build();
+    unit.setTopLeftPosition (0, 39);
+
+    const auto targets = QuickGuide::targetsOf (bench.surface, unit);
+    const auto inSurface = [&unit] (const juce::Component& c) {
+        return (c.getBounds() + unit.getPosition()).toFloat();
+    };
+
+    EXPECT_EQ (targets[0], inSurface (unit.input));
+    EXPECT_EQ (targets[1], inSurface (unit.output));
+
+    auto shaping = inSurface (unit.attack).getUnion (inSurface (unit.release)).getUnion (inSurface (unit.allKey));
+
+    for (const auto& key : unit.ratioKeys)
+        if (key != nullptr && ! key->getBounds().isEmpty())
+            shaping = shaping.getUnion (inSurface (*key));
+
+    EXPECT_EQ (targets[2], shaping);
 }
 
 TEST (QuickGuide, showGuideOpensAGuideOverTheWholeContentWithoutTouchingTheSetting)
