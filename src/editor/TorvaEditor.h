@@ -20,6 +20,7 @@ class TorvaEditor : public juce::AudioProcessorEditor
 public:
     class Content;
     class Advanced;
+    class Toolbar;
 
     explicit TorvaEditor (TorvaProcessor& processorToEdit);
 

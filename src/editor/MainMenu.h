@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace torva::ui
+{
+/** A row that opens the sub-menu: the text, id -1, enabled, no action, and a
+    copy of the menu. The caller adds it as a tip row. */
+juce::PopupMenu::Item subMenuItem (const juce::String& text, const juce::PopupMenu& menu);
+
+/** A row carrying a help text: the item drawn by a TipRow that shows the
+    tip as its tooltip. */
+juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& tip);
+} // namespace torva::ui
