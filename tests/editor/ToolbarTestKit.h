@@ -1,0 +1,125 @@
+#pragma once
+
+#include "editor/EditorContent.h"
+#include "editor/Toolbar.h"
+#include "editor/TorvaEditor.h"
+#include "model/FactoryPresets.h"
+#include "model/Log.h"
+#include "model/UserPresets.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <memory>
+#include <vector>
+
+namespace torva::test
+{
+/** An alert window under a bare X server (no window manager) makes the
+    framework set properties whose atoms do not exist there; the standalone
+    application installs a quiet X error handler, a test process must do the
+    same or Xlib's default handler ends it. */
+inline void quietenXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    static const bool installed = [] {
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    (void) installed;
+}
+
+/** A processor with its editor and a toolbar built as the content builds it.
+    Nothing is handed to the system's opener: opened paths are recorded. */
+struct ToolbarRig
+{
+    ToolbarRig()
+    {
+        quietenXErrors();
+        editor.reset (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+        toolbar = std::make_unique<TorvaEditor::Toolbar> (*editor, processor);
+        toolbar->setBounds (0, 0, 900, 39);
+        toolbar->openInSystem = [this] (const juce::File& f) {
+            opened.push_back (f);
+            return openerAccepts;
+        };
+    }
+
+    ~ToolbarRig()
+    {
+        toolbar.reset();
+        editor.reset();
+    }
+
+    static int factoryCount() { return static_cast<int> (torva::presets::factory().size()); }
+
+    /** Writes a user preset file by the processor's own save. */
+    juce::File addUserPreset (const juce::String& name)
+    {
+        EXPECT_TRUE (processor.saveUserPreset (name));
+        return torva::presets::userDirectory().getChildFile (name + ".torva52");
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *processor.apvts.getParameter (id);
+    }
+
+    float plain (const juce::String& id)
+    {
+        auto& p = parameter (id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    void setPlain (const juce::String& id, float value)
+    {
+        auto& p = parameter (id);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+        p.endChangeGesture();
+    }
+
+    static juce::String logText()
+    {
+        return torva::support::logFolder().getChildFile ("torva.log").loadFileAsString();
+    }
+
+    static void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Pumps the message loop until the condition holds or about 10 s pass. */
+    template <typename Condition>
+    static bool pumpUntil (Condition condition)
+    {
+        for (int i = 0; i < 500 && ! condition(); ++i)
+            pump (20);
+
+        return condition();
+    }
+
+    /** The alert windows the toolbar put on the editor. */
+    std::vector<juce::AlertWindow*> alerts() const
+    {
+        std::vector<juce::AlertWindow*> found;
+
+        for (auto* child : editor->getChildren())
+            if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
+                found.push_back (a);
+
+        return found;
+    }
+
+    TorvaProcessor processor;
+    std::unique_ptr<TorvaEditor> editor;
+    std::unique_ptr<TorvaEditor::Toolbar> toolbar;
+    std::vector<juce::File> opened;
+    bool openerAccepts = true;
+};
+} // namespace torva::test
