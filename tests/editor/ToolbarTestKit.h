@@ -5,6 +5,7 @@
 #include "editor/TorvaEditor.h"
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
+#include "model/Settings.h"
 #include "model/UserPresets.h"
 #include "processor/PluginProcessor.h"
 
@@ -41,6 +42,12 @@ struct ToolbarRig
     ToolbarRig()
     {
         quietenXErrors();
+
+        // No first-run guide: its delayed call would outlive a short test.
+        auto* settings = torva::settings::get();
+        settings->setValue ("firstRunGuideDone", true);
+        settings->saveIfNeeded();
+
         editor.reset (dynamic_cast<TorvaEditor*> (processor.createEditor()));
         toolbar = std::make_unique<TorvaEditor::Toolbar> (*editor, processor);
         toolbar->setBounds (0, 0, 900, 39);

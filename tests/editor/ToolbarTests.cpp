@@ -202,10 +202,9 @@ TEST (ToolbarSlots, slotKeysSwitchSlotsAsRadioKeysAndTheActiveKeyChangesNothing)
 
 TEST (ToolbarSlots, keysStartOnTheProcessorsActiveSlot)
 {
-    TorvaProcessor processor;
-    processor.activeSlot = 2;
-    std::unique_ptr<TorvaEditor> editor (dynamic_cast<TorvaEditor*> (processor.createEditor()));
-    TorvaEditor::Toolbar toolbar (*editor, processor);
+    ToolbarRig rig;
+    rig.processor.activeSlot = 2;
+    TorvaEditor::Toolbar toolbar (*rig.editor, rig.processor);
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (toolbar.slotButtons[static_cast<size_t> (i)]->getToggleState(), i == 2) << i;
