@@ -4,6 +4,7 @@
 
 #include "editor/ToolbarTestKit.h"
 
+#include "editor/PresetMetaPlate.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "ui/Realism.h"
@@ -163,6 +164,20 @@ TEST (ToolbarPresets, saveAsWritesThePresetThenItsMetadataAndDoesNothingOnceTheT
     edited.name = "After";
     onSave (edited);
     EXPECT_FALSE (torva::presets::userDirectory().getChildFile ("After.torva52").exists());
+}
+
+TEST (ToolbarPresets, saveAsOpensTheMetadataPlateOnTheEditorEvenWithAnOverlayParent)
+{
+    ToolbarRig rig;
+    rig.toolbar->overlayParent = rig.editor->content.get();
+    rig.toolbar->askSaveAs();
+
+    int plates = 0;
+    for (auto* child : rig.editor->getChildren())
+        if (dynamic_cast<torva::ui::PresetMetaPlate*> (child) != nullptr)
+            ++plates;
+
+    EXPECT_EQ (plates, 1);
 }
 
 TEST (ToolbarSlots, slotKeysSwitchSlotsAsRadioKeysAndTheActiveKeyChangesNothing)
