@@ -4,7 +4,10 @@
 
 #include "editor/Toolbar.h"
 
+#include "editor/AboutPlate.h"
+#include "editor/NoticePlate.h"
 #include "editor/PresetMetaPlate.h"
+#include "editor/UpdatePlate.h"
 #include "editor/SystemOpen.h"
 #include "model/FactoryPresets.h"
 #include "model/Settings.h"
@@ -105,6 +108,14 @@ TorvaEditor::Toolbar::Toolbar (TorvaEditor& editorToUse, TorvaProcessor& process
         key->onClick = [this, i] { selectSlot (i); };
         addAndMakeVisible (*key);
     }
+
+    plates.notice = [] (juce::Component& parent, const juce::String& title, const juce::String& body) -> juce::Component* {
+        return torva::editor::NoticePlate::attach (parent, title, body);
+    };
+    plates.update = [] (juce::Component& host) { torva::editor::UpdatePlate::show (host); };
+    plates.about = [this] (juce::Component& host, std::function<void()> manual) {
+        torva::editor::AboutPlate::show (host, processor, std::move (manual));
+    };
 
     // The metadata card with the name editable; the values travel as given.
     plates.saveAs = [] (juce::Component& host, const juce::String& title, const SaveAsValues& values,

@@ -32,9 +32,9 @@ public:
         juce::String description;
     };
 
-    /** The overlay cards the toolbar opens. Each is set by whoever builds the
-        cards; an empty one means the card is not available and nothing is
-        shown. */
+    /** The overlay cards the toolbar opens: the notice, update, About and
+        preset metadata plates, set when the toolbar is built. Replaceable
+        (tests do); an empty one shows nothing. */
     struct Plates
     {
         /** Shows a notice card over the parent; returns it (for the focus). */
@@ -48,8 +48,7 @@ public:
         std::function<void (juce::Component& host, std::function<void()> openManual)> about;
 
         /** Shows the editable preset metadata card over the host, titled as
-            given; onSave receives the edited values. Set by the toolbar to
-            the preset metadata plate. */
+            given; onSave receives the edited values. */
         std::function<void (juce::Component& host, const juce::String& title, const SaveAsValues& values,
                             std::function<void (const SaveAsValues&)> onSave)> saveAs;
     };

@@ -4,7 +4,10 @@
 
 #include "editor/ToolbarTestKit.h"
 
+#include "editor/AboutPlate.h"
+#include "editor/NoticePlate.h"
 #include "editor/PresetMetaPlate.h"
+#include "editor/UpdatePlate.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "ui/Realism.h"
@@ -178,6 +181,36 @@ TEST (ToolbarPresets, saveAsOpensTheMetadataPlateOnTheEditorEvenWithAnOverlayPar
             ++plates;
 
     EXPECT_EQ (plates, 1);
+}
+
+TEST (ToolbarPlates, noticeUpdateAndAboutCardsOpenOverTheOverlayParentElseTheEditor)
+{
+    for (const bool withOverlay : { false, true })
+    {
+        ToolbarRig rig;
+        setUpdate (true, "4.0.0", false, torva::online::available);
+
+        if (withOverlay)
+            rig.toolbar->overlayParent = rig.editor->content.get();
+
+        juce::Component& host = withOverlay ? static_cast<juce::Component&> (*rig.editor->content) : *rig.editor;
+        rig.toolbar->notice ("Hello");
+        rig.toolbar->showUpdate();
+        rig.toolbar->showAbout();
+
+        int notices = 0, updates = 0, abouts = 0;
+        for (auto* child : host.getChildren())
+        {
+            notices += dynamic_cast<torva::editor::NoticePlate*> (child) != nullptr ? 1 : 0;
+            updates += dynamic_cast<torva::editor::UpdatePlate*> (child) != nullptr ? 1 : 0;
+            abouts += dynamic_cast<torva::editor::AboutPlate*> (child) != nullptr ? 1 : 0;
+        }
+
+        EXPECT_EQ (notices, 1) << withOverlay;
+        EXPECT_EQ (updates, 1) << withOverlay;
+        EXPECT_EQ (abouts, 1) << withOverlay;
+        setUpdate (false, {}, false, torva::online::idle);
+    }
 }
 
 TEST (ToolbarSlots, slotKeysSwitchSlotsAsRadioKeysAndTheActiveKeyChangesNothing)
