@@ -21,6 +21,7 @@ public:
     class Content;
     class Advanced;
     class Toolbar;
+    class Strip;
 
     explicit TorvaEditor (TorvaProcessor& processorToEdit);
 

@@ -1,0 +1,310 @@
+#include "editor/Strip.h"
+
+#include "editor/EditorContent.h"
+#include "processor/PluginProcessor.h"
+#include "ui/ParameterChange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace
+{
+// "stereoEdit" items and "stereoMode" items as the layout orders them.
+constexpr int editBoth = 1;
+constexpr int editRightSide = 2;
+constexpr int modeMidSide = 2;
+
+// A restored level that moved less than this is left alone, so a cancel does
+// not write (and make undo steps for) values nobody changed.
+constexpr float learnRestoreTolerance = 1.0e-4f;
+
+constexpr int learnTickMs = 100;
+
+juce::RangedAudioParameter& parameterOf (TorvaProcessor& processor, const char* id)
+{
+    auto* p = processor.apvts.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+
+/** The parameter's own plain value. The attachments' callbacks run while the
+    framework is still notifying listeners, before the state's raw value is
+    updated, so the raw value must not be read here. */
+float plainOf (TorvaProcessor& processor, const char* id)
+{
+    const auto& p = parameterOf (processor, id);
+    return p.convertFrom0to1 (p.getValue());
+}
+
+int choiceOf (TorvaProcessor& processor, const char* id)
+{
+    return static_cast<int> (std::lround (plainOf (processor, id)));
+}
+
+/** Sets a plain value as one complete gesture (one undo step). */
+void setPlainAsGesture (juce::RangedAudioParameter& p, float plain)
+{
+    const auto normalised = p.convertTo0to1 (plain);
+
+    if (torva::ui::nearlyEqual (p.getValue(), normalised))
+        return;
+
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+
+/** While `enabled` holds, the knob carries the other parameter along by the
+    same plain step, clamped to the other's range: a drag in the knob's own
+    gesture, a wheel step or reset as a gesture of its own. The condition is
+    read at each callback; a drag that began while it was false never moves
+    the other parameter, and a gesture is only ended where one was begun. */
+void mirrorRelative (torva::ui::Knob& knob, TorvaProcessor& processor, const char* otherId,
+                     std::function<bool()> enabled)
+{
+    auto* other = &parameterOf (processor, otherId);
+    auto gestureOpen = std::make_shared<bool> (false);
+
+    knob.onDragStart = [other, enabled, gestureOpen] {
+        if (*gestureOpen || ! enabled())
+            return;
+
+        *gestureOpen = true;
+        other->beginChangeGesture();
+    };
+
+    knob.onDragEnd = [other, gestureOpen] {
+        if (! *gestureOpen)
+            return;
+
+        *gestureOpen = false;
+        other->endChangeGesture();
+    };
+
+    knob.onValueChange = [other, enabled, gestureOpen] (float oldValue, float newValue, bool complete) {
+        if (juce::approximatelyEqual (oldValue, newValue) || ! enabled())
+            return;
+
+        const auto& range = other->getNormalisableRange();
+        const auto current = other->convertFrom0to1 (other->getValue());
+        const auto target = std::clamp (current + (newValue - oldValue), range.start, range.end);
+
+        if (! complete)
+        {
+            if (*gestureOpen)
+                other->setValueNotifyingHost (other->convertTo0to1 (target));
+
+            return;
+        }
+
+        setPlainAsGesture (*other, target);
+    };
+}
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+juce::String advancedText (bool open)
+{
+    return utf8 (open ? "ADVANCED \xe2\x96\xb4" : "ADVANCED \xe2\x96\xbe");
+}
+} // namespace
+
+TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorToUse,
+                           torva::ui::ValueBubble& bubbleToUse)
+    : Panel (processorToUse, bubbleToUse, 332.0f),
+      editor (editorToUse)
+{
+    const auto dot = utf8 (" \xc2\xb7 ");
+
+    linkKey.setClickingTogglesState (true);
+    modeLabel.setTooltip ("STEREO" + dot + "L/R: left and right, M/S: mid and side. Click to switch");
+    modeLabel.getProperties().set ("paramId", "stereoMode");
+
+    for (auto [text, x] : { std::pair { "AUTO GAIN", 28.0f }, { "COLOR", 113.3f }, { "LEARN", 180.5f },
+                            { "DUAL UNIT", 405.3f }, { "MIX", 631.2f } })
+        captions.emplace_back (text, juce::Point<float> { x, 31.5f });
+
+    lamp ("autoGain", 80.3f, 29.0f, "AUTO GAIN" + dot + "keeps loudness matched while you tweak");
+    lamp ("colorOnly", 147.5f, 29.0f, "COLOR" + dot + "no compression, circuit colour only");
+    learnLamp = lamp (nullptr, 215.1f, 29.0f,
+                      "LEARN" + dot
+                          + "listens to your track, sets INPUT, then matches the level to bypass (about 6 s); "
+                            "click again to cancel");
+    learnLamp->onClick = [this] { learnClicked(); };
+
+    addAndMakeVisible (modeLabel);
+    modeLabel.setBounds (244, 17, 42, 30);
+    modeLabel.currentEra = [this] { return torva::editor::panelEra (processor); };
+    modeLabel.onClick = [this] { showStereoModeMenu(); };
+
+    seg ("stereoEdit", 287.5f, 25.5f, { "LEFT", "=", "RIGHT" }, { 36.0f, 24.0f, 38.9f },
+         "STEREO SIDE" + dot
+             + "LEFT / MID or RIGHT / SIDE: the panel shows and sets only that side; = makes the other side the "
+               "same as the active one and links them");
+    sideSelector = segments.back().get();
+    sideSelector->onChange = [this] (int oldIndex, int newIndex) { sideChanged (oldIndex, newIndex); };
+
+    stereoModeAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameterOf (processor, "stereoMode"), [this] (float) { updateStereo(); }, nullptr);
+    stereoEditAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameterOf (processor, "stereoEdit"), [this] (float) { updateStereo(); }, nullptr);
+
+    seg ("dualUnit", 457.6f, 25.5f, { "OFF", "SER", "PAR" }, { 29.6f, 29.9f, 30.1f },
+         "DUAL UNIT" + dot + "SER / PAR add a second unit under the first (series or parallel)");
+
+    addAndMakeVisible (linkKey);
+    linkKey.setBounds (566, 25, 59, 26);
+    linkKey.setTooltip ("UNIT LINK" + dot
+                        + "on: both units share INPUT, OUTPUT, ATTACK, RELEASE and RATIO. Off: unit 2 has its own "
+                          "(starting from unit 1's settings)");
+    unitLinkAttachment = std::make_unique<juce::ButtonParameterAttachment> (parameterOf (processor, "unitLink"),
+                                                                            linkKey, &processor.undoManager);
+    linkKey.getProperties().set ("paramId", "unitLink");
+    dualUnitAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameterOf (processor, "dualUnit"), [this] (float) { updateDualControls(); }, nullptr);
+    updateDualControls();
+
+    mixKnob = knob ("mix", 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend");
+    sideMixKnob = knob ("sideMix", 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend (right / side)");
+    scales.pop_back(); // the pair shares one place and one baked scale
+
+    // MIX carries the right/side MIX along only while the sides are edited
+    // together yet still split, so that the one visible knob moves both.
+    mirrorRelative (*mixKnob, processor, "sideMix", [this] {
+        return choiceOf (processor, "stereoEdit") == editBoth && plainOf (processor, "stereoSplit") > 0.5f;
+    });
+    updateStereo();
+
+    addAndMakeVisible (advancedKey);
+    advancedKey.setButtonText (advancedText (false));
+    advancedKey.setBounds (783, 24, 91, 29);
+    advancedKey.setTooltip ("ADVANCED" + dot + "sidechain, character and quality settings");
+    advancedKey.onClick = [this] { advancedClicked(); };
+}
+
+TorvaEditor::Strip::~Strip()
+{
+    stopTimer();
+}
+
+void TorvaEditor::Strip::updateDualControls()
+{
+    const auto dual = choiceOf (processor, "dualUnit") != 0;
+    linkKey.setEnabled (dual);
+    linkKey.setAlpha (dual ? 1.0f : 0.4f);
+    // The strip's era follows unit 2 while a second unit is in use.
+    repaint();
+}
+
+void TorvaEditor::Strip::updateStereo()
+{
+    const auto midSide = choiceOf (processor, "stereoMode") == modeMidSide;
+    const auto edit = choiceOf (processor, "stereoEdit");
+
+    if (sideSelector != nullptr)
+    {
+        sideSelector->labels = midSide ? juce::StringArray { "MID", "=", "SIDE" }
+                                       : juce::StringArray { "LEFT", "=", "RIGHT" };
+        sideSelector->repaint();
+    }
+
+    if (mixKnob != nullptr && sideMixKnob != nullptr)
+    {
+        mixKnob->setVisible (edit != editRightSide);
+        sideMixKnob->setVisible (edit == editRightSide);
+    }
+
+    modeLabel.midSide = midSide;
+    modeLabel.repaint();
+    repaint();
+}
+
+void TorvaEditor::Strip::showStereoModeMenu()
+{
+    torva::editor::showStereoModeMenu (processor, modeLabel, *this, menuLook);
+}
+
+void TorvaEditor::Strip::sideChanged (int oldIndex, int newIndex)
+{
+    // Only leaving a single side for "=" needs the processor here; choosing
+    // a single side splits the sides through the content and the processor.
+    if (oldIndex != editBoth && newIndex == editBoth)
+        processor.equaliseStereoSides (oldIndex);
+}
+
+void TorvaEditor::Strip::learnClicked()
+{
+    auto& engine = processor.engine;
+    const auto busy = engine.inputLearnRunning.load() || engine.inputLearnRequest.load()
+                      || engine.outputLearnRunning.load() || engine.outputLearnRequest.load();
+
+    if (! engine.learnReset.load() && busy)
+    {
+        engine.inputLearnRequest = false;
+        engine.outputLearnRequest = false;
+        engine.inputLearnDone = false;
+        engine.outputLearnDone = false;
+        engine.learnReset = true;
+
+        const std::pair<const char*, float> saved[] { { "input", processor.preLearnInput },
+                                                       { "output", processor.preLearnOutput },
+                                                       { "output2", processor.preLearnOutput2 } };
+
+        for (const auto& [id, value] : saved)
+        {
+            auto& p = parameterOf (processor, id);
+
+            if (std::abs (p.convertFrom0to1 (p.getValue()) - value) > learnRestoreTolerance)
+            {
+                p.beginChangeGesture();
+                p.setValueNotifyingHost (p.convertTo0to1 (value));
+                p.endChangeGesture();
+            }
+        }
+
+        learnLamp->setToggleState (false, juce::dontSendNotification);
+        stopTimer();
+        return;
+    }
+
+    processor.preLearnInput = plainOf (processor, "input");
+    processor.preLearnOutput = plainOf (processor, "output");
+    processor.preLearnOutput2 = plainOf (processor, "output2");
+
+    engine.learnReset = false;
+    engine.inputLearnRequest = true;
+
+    learnLamp->setToggleState (true, juce::dontSendNotification);
+    startTimer (learnTickMs);
+}
+
+void TorvaEditor::Strip::timerCallback()
+{
+    const auto& engine = processor.engine;
+    const auto busy = engine.inputLearnRunning.load() || engine.inputLearnRequest.load()
+                      || engine.outputLearnRunning.load() || engine.outputLearnRequest.load();
+
+    if (engine.learnReset.load() || ! busy)
+    {
+        if (learnLamp != nullptr)
+            learnLamp->setToggleState (false, juce::dontSendNotification);
+
+        stopTimer();
+    }
+}
+
+void TorvaEditor::Strip::advancedClicked()
+{
+    const auto open = ! drawerOpen;
+    processor.advancedOpen = open;
+
+    if (editor.content != nullptr)
+        editor.content->setOpen (open);
+
+    editor.updateSize();
+}
