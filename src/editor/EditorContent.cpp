@@ -105,6 +105,7 @@ using namespace torva::editor;
 TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToShow)
     : editor (owner),
       processor (processorToShow),
+      toolbar (owner, processorToShow),
       advanced (processorToShow, bubble),
       browser (processorToShow),
       midiOverlay (processorToShow, *this, rack, viewport)
@@ -130,6 +131,7 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
     unitLinkAttachment = attach ("unitLink", [this] (float v) { unitLinkChanged (v); });
     stereoEditAttachment = attach ("stereoEdit", [this] (float v) { stereoEditChanged (v); });
 
+    addAndMakeVisible (toolbar);
     addAndMakeVisible (toolbarGrain);
 
     unit1 = makeFaceplate (1, true, roundedValue ("stereoEdit"));
@@ -166,8 +168,12 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
     dismisser.onDismiss = [this] { closeBrowser(); };
     browser.onClose = [this] {
         dismisser.setVisible (false);
-        repaint (0, 0, contentWidth, toolbarHeight);
+        toolbar.repaint();
     };
+
+    toolbar.overlayParent = this;
+    toolbar.menuLook = &menuLook;
+    toolbar.onPresetFieldClicked = [this] (juce::Rectangle<int> field) { togglePresetBrowser (field); };
 
     addMouseListener (this, true);
 
@@ -212,7 +218,8 @@ void TorvaEditor::Content::paint (juce::Graphics& g)
 void TorvaEditor::Content::resized()
 {
     midiOverlay.setBounds (getLocalBounds());
-    toolbarGrain.setBounds (0, 0, contentWidth, toolbarHeight);
+    toolbar.setBounds (0, 0, contentWidth, toolbarHeight);
+    toolbarGrain.setBounds (toolbar.getBounds());
     viewport.setBounds (0, toolbarHeight, contentWidth, juce::jmax (0, getHeight() - toolbarHeight));
     rack.setBounds (rack.getX(), rack.getY(), contentWidth, rack.getHeight());
 }
@@ -439,9 +446,5 @@ void TorvaEditor::Content::togglePresetBrowser (juce::Rectangle<int> presetField
 void TorvaEditor::Content::showGuide()
 {
     ++guideCount;
-
-    // The guide lights the unit-1 faceplate's controls; the rack holds no
-    // faceplate yet, so there is nothing to light and the guide opens with
-    // empty targets.
-    QuickGuide::show (*this, QuickGuide::targetsIn (*this, nullptr, nullptr, {}));
+    QuickGuide::show (*this, QuickGuide::targetsOf (*this, *unit1));
 }

@@ -3,6 +3,7 @@
 #include "editor/AdvancedDrawer.h"
 #include "editor/MidiOverlay.h"
 #include "editor/PresetBrowser.h"
+#include "editor/Toolbar.h"
 #include "editor/TorvaEditor.h"
 #include "ui/Faceplate.h"
 #include "ui/Menus.h"
@@ -71,7 +72,7 @@ public:
 } // namespace torva::editor
 
 /** The whole editor surface, 900 logical pixels wide, scaled by the editor:
-    the toolbar row, the rack of faceplates, strip and advanced drawer in a
+    the toolbar, the rack of faceplates, strip and advanced drawer in a
     vertically scrolling viewport, the MIDI-learn overlay, the preset browser
     with its click catcher and the shared value bubble on top. It keeps the
     rack in step with the eras, the dual-unit mode, the unit link and the
@@ -143,6 +144,7 @@ public:
     TorvaProcessor& processor;
 
     torva::ui::ValueBubble bubble;
+    TorvaEditor::Toolbar toolbar;
     torva::editor::Grain toolbarGrain;
     torva::editor::Rack rack;
     std::unique_ptr<torva::ui::Faceplate> unit1;

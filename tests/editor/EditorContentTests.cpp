@@ -183,6 +183,23 @@ TEST_F (EditorContent, thePresetFieldTogglesTheBrowserAndAClickOutsideClosesIt)
     EXPECT_FALSE (content().dismisser.isVisible());
 }
 
+TEST_F (EditorContent, aClickOnTheToolbarsPresetFieldOpensTheBrowserUnderItAndASecondClosesIt)
+{
+    auto& toolbar = content().toolbar;
+    EXPECT_EQ (toolbar.getBounds(), juce::Rectangle<int> (0, 0, 900, 39));
+    EXPECT_EQ (toolbar.overlayParent, &content());
+    EXPECT_EQ (toolbar.menuLook, &content().menuLook);
+
+    const auto field = toolbar.presetField.toNearestInt();
+    click (toolbar, field.getCentre().toFloat(), leftButton);
+    EXPECT_TRUE (content().browser.isVisible());
+    EXPECT_EQ (content().browser.getPosition(), juce::Point<int> (field.getX(), field.getBottom() + 6));
+
+    click (toolbar, field.getCentre().toFloat(), leftButton);
+    EXPECT_FALSE (content().browser.isVisible());
+    EXPECT_FALSE (content().dismisser.isVisible());
+}
+
 TEST_F (EditorContent, theBrowserOpensOnTheLoadedPresetsCategory)
 {
     const auto factoryCount = static_cast<int> (torva::presets::factory().size());

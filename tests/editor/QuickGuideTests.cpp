@@ -348,8 +348,14 @@ TEST (QuickGuide, showGuideOpensAGuideOverTheWholeContentWithoutTouchingTheSetti
 
     content.showGuide();
 
-    auto* guide = dynamic_cast<QuickGuide*> (content.getChildren().getLast());
+    // Above everything but the value bubble, which always stays on top.
+    QuickGuide* guide = nullptr;
+    for (auto* child : content.getChildren())
+        if (auto* found = dynamic_cast<QuickGuide*> (child))
+            guide = found;
     ASSERT_NE (guide, nullptr);
+    EXPECT_EQ (content.getChildren().getLast(), &content.bubble);
+    EXPECT_EQ (content.getChildren()[content.getNumChildComponents() - 2], guide);
     EXPECT_EQ (guide->getBounds(), content.getLocalBounds());
     EXPECT_EQ (guide->step, 1);
     EXPECT_TRUE (guide->isVisible());
