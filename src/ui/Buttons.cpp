@@ -190,12 +190,34 @@ void LampButton::paintButton (juce::Graphics& g, bool, bool)
     if (on)
         g.addTransform (pressedIn);
 
+    // The embedded faces have no geometric arrows (a glyph lookup would draw
+    // the empty-box glyph), so a trailing down or up arrow of a drawer key is
+    // drawn as a small triangle after the text.
+    const auto last = caption.getLastCharacter();
+    const auto arrow = last == 0x25be ? 1 : (last == 0x25b4 ? -1 : 0);
+    const auto words = arrow != 0 ? caption.dropLastCharacters (1).trimEnd() : caption;
+    constexpr float arrowWidth = 6.0f;
+    constexpr float arrowGap = 3.0f;
+
     const auto captionFont = font (FontStyle::condensedSemiBold, 11.0f, 0.04f);
-    const auto tw = captionFont.getStringWidthFloat (caption);
+    const auto textWidth = captionFont.getStringWidthFloat (words);
+    const auto tw = textWidth + (arrow != 0 ? (words.isEmpty() ? 0.0f : arrowGap) + arrowWidth : 0.0f);
+    const auto left = local.getWidth() / 2.0f - tw / 2.0f;
     g.setFont (captionFont);
     g.setColour (on ? colours::slate : colours::ivory);
-    g.drawText (caption, juce::Rectangle<float> (local.getWidth() / 2.0f - tw / 2.0f, 6.0f, tw + 4.0f, f.getHeight()),
+    g.drawText (words, juce::Rectangle<float> (left, 6.0f, textWidth + 4.0f, f.getHeight()),
                 juce::Justification::centredLeft, false);
+
+    if (arrow != 0)
+    {
+        const auto cx = left + tw - arrowWidth / 2.0f;
+        const auto cy = 6.0f + f.getHeight() / 2.0f;
+        const auto a = static_cast<float> (arrow);
+        juce::Path triangle;
+        triangle.addTriangle (cx - arrowWidth / 2.0f, cy - 1.75f * a, cx + arrowWidth / 2.0f, cy - 1.75f * a, cx,
+                              cy + 1.75f * a);
+        g.fillPath (triangle);
+    }
 }
 
 //==============================================================================

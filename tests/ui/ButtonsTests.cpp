@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -291,6 +292,47 @@ TEST (LampButton, anEmptyTextDrawsTheLampWithoutACaption)
 
     EXPECT_TRUE (context.glyphs.empty());
     EXPECT_GT (image.getPixelAt (30, 13).getPerceivedBrightness(), 0.6f);
+}
+
+TEST (LampButton, aTrailingDrawerArrowIsDrawnAsATrianglePointingItsWayNotAsAGlyph)
+{
+    const auto f = font (FontStyle::condensedSemiBold, 11.0f, 0.04f);
+
+    for (auto down : { true, false })
+    {
+        SCOPED_TRACE (down ? "down" : "up");
+        LampButton lamp;
+        lamp.setButtonText (juce::String::fromUTF8 (down ? "ADVANCED \xe2\x96\xbe" : "ADVANCED \xe2\x96\xb4"));
+        lamp.setSize (91, 29);
+
+        juce::Image image (juce::Image::ARGB, 91, 29, true);
+        RecordingContext context (image);
+        juce::Graphics g (context);
+        lamp.paintEntireComponent (g, false);
+
+        // Only the letters are glyphs: the faces have no arrow to draw.
+        ASSERT_EQ (context.glyphs.size(), 8u);
+
+        const auto textRight = context.glyphs.front().x + f.getStringWidthFloat ("ADVANCED");
+        const auto arrowFill = std::find_if (context.fills.begin(), context.fills.end(), [&] (const auto& fill) {
+            return fill.colour == colours::ivory && fill.bounds.getX() > textRight;
+        });
+        ASSERT_NE (arrowFill, context.fills.end());
+        EXPECT_LT (arrowFill->bounds.getRight(), 91.0f - 6.0f);
+
+        // The ink is wide where the arrow's base is: at the top for a down
+        // arrow, at the bottom for an up arrow.
+        const auto area = arrowFill->bounds.getSmallestIntegerContainer();
+        auto inkInRow = [&] (int y) {
+            float ink = 0.0f;
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink += image.getPixelAt (x, y).getPerceivedBrightness();
+            return ink;
+        };
+        const auto topInk = inkInRow (area.getY() + 1);
+        const auto bottomInk = inkInRow (area.getBottom() - 2);
+        EXPECT_EQ (topInk > bottomInk, down) << topInk << " " << bottomInk;
+    }
 }
 
 //==============================================================================
