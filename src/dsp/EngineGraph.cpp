@@ -120,12 +120,27 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
     const float* key1 = key != nullptr ? key + 1 : nullptr;
     const bool serialLinked = route.serial && route.unitLinked;
 
+    // The NUKE layer works on the dry frame, independent of unit 1 and unit 2.
+    const bool nukeOn = g.N > 0.0f;
+    float q0 = dry0, q1 = dry1;
+    bool nukeDone = false;
+
     if (pairMode)
     {
         // Unit 2 applies the main output gain after a linked serial unit 1, so
         // the side lane keeps only its ratio to it (none when that gain is 0).
         const float sideGain = serialLinked ? (g.F > 0.0f ? g.U / g.F : 0.0f) : g.U;
-        u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
+        if (nukeOn)
+        {
+            // Unit 1's pair and the NUKE pair share one colour pass.
+            u.u1.processTwoPairs (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, u.nk, u.snk, q0, q1, g.F,
+                                  g.U, nullptr, nullptr, cv);
+            nukeDone = true;
+        }
+        else
+        {
+            u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
+        }
     }
     else
     {
@@ -166,12 +181,9 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
         x1 += g.B * (p1 - x1);
     }
 
-    if (g.N > 0.0f)
+    if (nukeOn)
     {
-        float q0 = dry0, q1 = dry1;
-        if (pairMode)
-            u.nk.processPair (u.snk, q0, q1, g.F, g.U, nullptr, nullptr, cv);
-        else
+        if (! nukeDone)
             u.nk.processFrame (q0, q1, g.F, key, cv);
         x0 += g.N * (q0 - x0);
         x1 += g.N * (q1 - x1);

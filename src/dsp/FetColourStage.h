@@ -17,7 +17,9 @@ struct ColourResult
     input transformer, FET stage, FET soft clip, output limiter, gain and
     trim, output cubic, output filters. Optional stages are chosen by the
     feature bits once per frame, never per lane. The constants may come from
-    one unit or from a split pair; the states are those of one unit. */
+    one unit or from a split pair; the states are those of one unit. With
+    `fourLanes`, elements 2 and 3 carry the lanes of a second unit or pair. */
+template <bool fourLanes = false>
 [[gnu::always_inline]] inline ColourResult runColourStage (const FetUnit::LaneVectors& k, std::uint32_t flags, FetUnit::ColourState& st,
                                     Vec4 x, Vec4 laneGain, Vec4 outputGain, Vec4 levelRatio) noexcept
 {
@@ -31,7 +33,7 @@ struct ColourResult
     const auto withoutLows = x - st.lowCut;
     st.band = withoutLows + (st.band - withoutLows) * k.xfmrBandPole;
     const auto rest = withoutLows - st.band;
-    const auto clipped = antiAliasedClip (st.band * k.xfmrOverHeadroom, st.xfmrClipPrevious, st.xfmrClipPreviousF, antiAliased);
+    const auto clipped = antiAliasedClip<fourLanes> (st.band * k.xfmrOverHeadroom, st.xfmrClipPrevious, st.xfmrClipPreviousF, antiAliased);
     const auto q = (rest + clipped * k.headroomOverXfmr) * laneGain;
 
     // FET stage: its distortion grows with the gain reduction (d = 0 without).
@@ -79,7 +81,7 @@ struct ColourResult
     // gives unity gain for small signals.
     const auto kIn = signal * k.invHeadroom * k.clipDrive + k.clipBias;
     const auto clipPrevious = st.fetClipPrevious;
-    auto t = antiAliasedClip (kIn, st.fetClipPrevious, st.fetClipPreviousF, antiAliased);
+    auto t = antiAliasedClip<fourLanes> (kIn, st.fetClipPrevious, st.fetClipPreviousF, antiAliased);
     if (antiAliased && (flags & FetUnit::flagVoicing2) != 0)
         t = t + (kIn - (clipPrevious + kIn) * Vec4::broadcast (0.5f)) * vmax (one - kIn * kIn, Vec4::zero());
     auto y = (t - k.clipAtBias) * k.clipNorm * k.headroomGain;

@@ -131,6 +131,7 @@ inline float softClipIntegral (float x) noexcept
 /** The soft clip of an antiderivative pair: previous input p and previous
     antiderivative fp are updated. Without anti-aliasing the clip is taken
     directly, and p and fp still follow so that switching costs no jump. */
+template <bool fourLanes = false>
 [[gnu::always_inline]] inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
 {
     if (! antiAliased)
@@ -141,41 +142,60 @@ inline float softClipIntegral (float x) noexcept
         return y;
     }
 
-    // Lanes 0 and 1 sit in elements 0 and 1 and again in 2 and 3, so the two
-    // quotients by 12 that every frame needs share one division: the quartic
-    // term of the antiderivative in elements 0 and 1, the closed form's term
-    // in 2 and 3. Each element is the same quotient as in its own division.
     const auto one = Vec4::broadcast (1.0f);
     const auto a = vabs (x);
     const auto x2 = x * x;
     const auto sum = x + p;
-    const Vec4 numerators { _mm_movelh_ps ((x2 * x2).v, ((p * p + x * x) * sum).v) };
-    const auto quotients = numerators / Vec4::broadcast (12.0f);
-    const Vec4 quartic { _mm_movelh_ps (quotients.v, quotients.v) };
-    const Vec4 closedTerm { _mm_movehl_ps (quotients.v, quotients.v) };
+    Vec4 quartic, closedTerm;
+    if constexpr (fourLanes)
+    {
+        // Four lanes of two unit pairs: every element carries a lane.
+        quartic = x2 * x2 / Vec4::broadcast (12.0f);
+        closedTerm = (p * p + x * x) * sum / Vec4::broadcast (12.0f);
+    }
+    else
+    {
+        // Lanes 0 and 1 sit in elements 0 and 1 and again in 2 and 3, so the
+        // two quotients by 12 that every frame needs share one division: the
+        // quartic term of the antiderivative in elements 0 and 1, the closed
+        // form's term in 2 and 3. Each element is the same quotient as in its
+        // own division.
+        const Vec4 numerators { _mm_movelh_ps ((x2 * x2).v, ((p * p + x * x) * sum).v) };
+        const auto quotients = numerators / Vec4::broadcast (12.0f);
+        quartic = Vec4 { _mm_movelh_ps (quotients.v, quotients.v) };
+        closedTerm = Vec4 { _mm_movehl_ps (quotients.v, quotients.v) };
+    }
     // softClipIntegral (x), with its quotient taken from the shared division.
     const auto fx = select (lessThan (a, one), x2 / Vec4::broadcast (2.0f) - quartic,
                             Vec4::broadcast (2.0f / 3.0f) * a - Vec4::broadcast (0.25f));
-    Vec4 y;
+    // Closed form of the antiderivative difference inside |x| < 1: no
+    // division, so no loss when x and p are close. It serves a pair of lanes
+    // only when both of them are inside.
+    const auto bothSmall = lessThan (vmax (a, vabs (p)), one);
+    const int small = signBits (bothSmall);
+    const bool firstPairSmall = (small & 3) == 3;
+    const bool secondPairSmall = ! fourLanes || (small & 12) == 12;
+    if (firstPairSmall && secondPairSmall)
     {
-        const auto bothSmall = lessThan (vmax (a, vabs (p)), one);
-        if ((signBits (bothSmall) & 3) == 3)
-        {
-            // Closed form of the antiderivative difference inside |x| < 1:
-            // no division, so no loss when x and p are close.
-            y = sum * Vec4::broadcast (0.5f) - closedTerm;
-        }
-        else
-        {
-            const auto diff = x - p;
-            const auto nearlyEqual = lessThan (vabs (diff), Vec4::broadcast (1.0e-4f));
-            // Where the inputs nearly coincide the quotient loses all its
-            // digits: take the clip of the midpoint instead. The divisor is
-            // replaced there so that no lane divides by zero.
-            const auto safeDiff = select (nearlyEqual, one, diff);
-            const auto quotient = (fx - fp) / safeDiff;
-            y = select (nearlyEqual, softClip (sum * Vec4::broadcast (0.5f)), quotient);
-        }
+        p = x;
+        fp = fx;
+        return sum * Vec4::broadcast (0.5f) - closedTerm;
+    }
+
+    const auto diff = x - p;
+    const auto nearlyEqual = lessThan (vabs (diff), Vec4::broadcast (1.0e-4f));
+    // Where the inputs nearly coincide the quotient loses all its digits:
+    // take the clip of the midpoint instead. The divisor is replaced there so
+    // that no lane divides by zero.
+    const auto safeDiff = select (nearlyEqual, one, diff);
+    const auto quotient = (fx - fp) / safeDiff;
+    Vec4 y = select (nearlyEqual, softClip (sum * Vec4::broadcast (0.5f)), quotient);
+    if constexpr (fourLanes)
+    {
+        // The pair whose lanes are both inside keeps its closed form.
+        const Vec4 closedPairs { _mm_castsi128_ps (_mm_setr_epi32 (firstPairSmall ? -1 : 0, firstPairSmall ? -1 : 0,
+                                                                   secondPairSmall ? -1 : 0, secondPairSmall ? -1 : 0)) };
+        y = select (closedPairs, sum * Vec4::broadcast (0.5f) - closedTerm, y);
     }
     p = x;
     fp = fx;

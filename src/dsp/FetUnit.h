@@ -152,6 +152,15 @@ public:
     void processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
                       const float* mainKey, const float* sideKey, float lookaheadDb) noexcept;
 
+    /** Two split pairs on two frames, exactly as processPair on this unit
+        and `side`, then on `second` and `secondSide`: four different units
+        with one feature set share one colour pass, otherwise the two calls
+        run one after the other. */
+    void processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                          const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
+                          float& secondLeft, float& secondRight, float secondMainOutputGain, float secondSideOutputGain,
+                          const float* secondMainKey, const float* secondSideKey, float lookaheadDb) noexcept;
+
     /** Detector and gain computer of one lane of a split pair; returns the
         lane's linear gain and writes the colour-tracking level ratio. */
     float detectLane (unsigned lane, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept;
@@ -311,6 +320,9 @@ private:
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;
+    Vec4 pairGains (FetUnit& side, float x0, float x1, const float* mainKey, const float* sideKey, float lookaheadDb,
+                    float& ratio0, float& ratio1) noexcept;
+    void refreshPairConstants (const FetUnit& side) noexcept;
     float laneKeyStage (unsigned lane, float input, const float* key, bool& ticked) noexcept;
     float laneReductionStage (unsigned lane, float input, float levelDb, bool externalKey, float lookaheadDb, bool ticked,
                               float& levelRatioOut, bool& gainFollows) noexcept;

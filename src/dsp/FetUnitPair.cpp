@@ -124,6 +124,48 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
     return gainFollows ? fetmath::gain (r) : r;
 }
 
+[[gnu::always_inline]] inline Vec4 FetUnit::pairGains (FetUnit& side, float x0, float x1, const float* mainKey,
+                                                       const float* sideKey, float lookaheadDb, float& ratio0,
+                                                       float& ratio1) noexcept
+{
+    if (&side == this)
+    {
+        // One unit serving both lanes: its lane 0 must finish before lane 1.
+        return Vec4::lanes (detectLane (0, x0, mainKey, lookaheadDb, ratio0),
+                            side.detectLane (1, x1, sideKey, lookaheadDb, ratio1));
+    }
+
+    // The two units share nothing, so their stages may interleave: both
+    // levels in one pass, then both gains in one pass. Each element takes
+    // exactly the scalar arithmetic of detectLane.
+    const float v = finiteOrZero (lookaheadDb);
+    bool ticked0 = false, ticked1 = false;
+    const float magnitude0 = laneKeyStage (0, x0, mainKey, ticked0);
+    const float magnitude1 = side.laneKeyStage (1, x1, sideKey, ticked1);
+    const Vec4 levels = fetmath::level (Vec4::lanes (magnitude0, magnitude1));
+    bool follows0 = false, follows1 = false;
+    const float r0 = laneReductionStage (0, x0, levels.lane0(), mainKey != nullptr, v, ticked0, ratio0, follows0);
+    const float r1 = side.laneReductionStage (1, x1, levels.lane1(), sideKey != nullptr, v, ticked1, ratio1, follows1);
+    const Vec4 exponents = Vec4::lanes (r0, r1) * Vec4::broadcast (-detail::log2Of10Over20);
+    // gain() is 1 unless r > 0; a colour-tracking lane returned its gain.
+    const Vec4 useExponential { _mm_castsi128_ps (_mm_setr_epi32 (follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0,
+                                                                  follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0)) };
+    const Vec4 direct = Vec4::lanes (follows0 ? 1.0f : r0, follows1 ? 1.0f : r1);
+    return select (useExponential, fetmath::exp2Poly (exponents), direct);
+}
+
+[[gnu::always_inline]] inline void FetUnit::refreshPairConstants (const FetUnit& side) noexcept
+{
+    if (pairPartner != &side || pairVersionSelf != version || pairVersionPartner != side.version)
+    {
+        pairVec = mixPairConstants (vec, side.vec);
+        pairFlags = flags;
+        pairPartner = &side;
+        pairVersionSelf = version;
+        pairVersionPartner = side.version;
+    }
+}
+
 void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
                            const float* mainKey, const float* sideKey, float lookaheadDb) noexcept
 {
@@ -148,42 +190,8 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
     sideOutputGain = finiteOrZero (sideOutputGain);
     float ratio0 = 1.0f;
     float ratio1 = 1.0f;
-    Vec4 laneGains;
-    if (&side == this)
-    {
-        // One unit serving both lanes: its lane 0 must finish before lane 1.
-        laneGains = Vec4::lanes (detectLane (0, x0, mainKey, lookaheadDb, ratio0),
-                                 side.detectLane (1, x1, sideKey, lookaheadDb, ratio1));
-    }
-    else
-    {
-        // The two units share nothing, so their stages may interleave: both
-        // levels in one pass, then both gains in one pass. Each element
-        // takes exactly the scalar arithmetic of detectLane.
-        const float v = finiteOrZero (lookaheadDb);
-        bool ticked0 = false, ticked1 = false;
-        const float magnitude0 = laneKeyStage (0, x0, mainKey, ticked0);
-        const float magnitude1 = side.laneKeyStage (1, x1, sideKey, ticked1);
-        const Vec4 levels = fetmath::level (Vec4::lanes (magnitude0, magnitude1));
-        bool follows0 = false, follows1 = false;
-        const float r0 = laneReductionStage (0, x0, levels.lane0(), mainKey != nullptr, v, ticked0, ratio0, follows0);
-        const float r1 = side.laneReductionStage (1, x1, levels.lane1(), sideKey != nullptr, v, ticked1, ratio1, follows1);
-        const Vec4 exponents = Vec4::lanes (r0, r1) * Vec4::broadcast (-detail::log2Of10Over20);
-        // gain() is 1 unless r > 0; a colour-tracking lane returned its gain.
-        const Vec4 useExponential { _mm_castsi128_ps (_mm_setr_epi32 (follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0,
-                                                                      follows0 && r0 > 0.0f ? -1 : 0, follows1 && r1 > 0.0f ? -1 : 0)) };
-        const Vec4 direct = Vec4::lanes (follows0 ? 1.0f : r0, follows1 ? 1.0f : r1);
-        laneGains = select (useExponential, fetmath::exp2Poly (exponents), direct);
-    }
-
-    if (pairPartner != &side || pairVersionSelf != version || pairVersionPartner != side.version)
-    {
-        pairVec = mixPairConstants (vec, side.vec);
-        pairFlags = flags;
-        pairPartner = &side;
-        pairVersionSelf = version;
-        pairVersionPartner = side.version;
-    }
+    const Vec4 laneGains = pairGains (side, x0, x1, mainKey, sideKey, lookaheadDb, ratio0, ratio1);
+    refreshPairConstants (side);
 
     const auto result = detail::runColourStage (pairVec, pairFlags, colour, Vec4::lanes (x0, x1), laneGains,
                                                 Vec4::lanes (mainOutputGain, sideOutputGain), Vec4::lanes (ratio0, ratio1));
@@ -193,6 +201,92 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
     side.feedback = { f1, f1 };
     left = result.output.lane0();
     right = result.output.lane1();
+}
+
+void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                               const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
+                               float& secondLeft, float& secondRight, float secondMainOutputGain,
+                               float secondSideOutputGain, const float* secondMainKey, const float* secondSideKey,
+                               float lookaheadDb) noexcept
+{
+    const FetUnit* units[4] { this, &side, &second, &secondSide };
+    bool distinct = true;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            distinct = distinct && units[i] != units[j];
+
+    if (! distinct || flags != side.flags || second.flags != secondSide.flags || flags != second.flags)
+    {
+        processPair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
+        second.processPair (secondSide, secondLeft, secondRight, secondMainOutputGain, secondSideOutputGain, secondMainKey,
+                            secondSideKey, lookaheadDb);
+        return;
+    }
+
+    // Four different units, one feature set: the two pairs run their
+    // detectors one after the other and share one colour pass, the first
+    // pair in elements 0 and 1, the second in 2 and 3. The pairs share no
+    // state, so each lane's arithmetic is exactly that of processPair.
+    const float x0 = finiteOrZero (left);
+    const float x1 = finiteOrZero (right);
+    const float y0 = finiteOrZero (secondLeft);
+    const float y1 = finiteOrZero (secondRight);
+    float ratio0 = 1.0f, ratio1 = 1.0f, ratio2 = 1.0f, ratio3 = 1.0f;
+    const Vec4 firstGains = pairGains (side, x0, x1, mainKey, sideKey, lookaheadDb, ratio0, ratio1);
+    const Vec4 secondGains = second.pairGains (secondSide, y0, y1, secondMainKey, secondSideKey, lookaheadDb, ratio2, ratio3);
+    refreshPairConstants (side);
+    second.refreshPairConstants (secondSide);
+
+    const auto join = [] (Vec4 a, Vec4 b) noexcept { return Vec4 { _mm_movelh_ps (a.v, b.v) }; };
+    const auto& k1 = pairVec;
+    const auto& k2 = second.pairVec;
+    LaneVectors k;
+#define TORVA_JOIN(m) k.m = join (k1.m, k2.m);
+    TORVA_JOIN (lowCutPole) TORVA_JOIN (xfmrBandPole) TORVA_JOIN (outputHighpassPole) TORVA_JOIN (tolDrive)
+    TORVA_JOIN (clipBias) TORVA_JOIN (clipAtBias) TORVA_JOIN (clipNorm) TORVA_JOIN (tolTrim)
+    TORVA_JOIN (xfmrOverHeadroom) TORVA_JOIN (headroomOverXfmr) TORVA_JOIN (fetEven) TORVA_JOIN (fetOdd)
+    TORVA_JOIN (invHeadroom) TORVA_JOIN (invHeadroomSquared) TORVA_JOIN (clampLevel) TORVA_JOIN (lowBandPole)
+    TORVA_JOIN (lowBandWeight) TORVA_JOIN (clipDrive) TORVA_JOIN (headroomGain) TORVA_JOIN (limiterK)
+    TORVA_JOIN (outputCubic) TORVA_JOIN (outputLowpassPole) TORVA_JOIN (peakB0) TORVA_JOIN (peakB1) TORVA_JOIN (peakB2)
+    TORVA_JOIN (peakA1) TORVA_JOIN (peakA2) TORVA_JOIN (oddSmoothPole) TORVA_JOIN (cubicSmoothPole) TORVA_JOIN (dcTrackPole)
+#undef TORVA_JOIN
+    static_assert (sizeof (LaneVectors) == 30 * sizeof (Vec4), "every constant is joined");
+
+    auto& s1 = colour;
+    auto& s2 = second.colour;
+    ColourState st;
+#define TORVA_STATES(X) X (lowCut) X (band) X (previousFetInput) X (smooth100) X (smooth20) X (smooth60) X (smooth1k) \
+    X (fetOutput) X (xfmrClipPrevious) X (xfmrClipPreviousF) X (fetClipPrevious) X (fetClipPreviousF) X (outputHighpass) \
+    X (outputLowpass) X (peak1) X (peak2)
+#define TORVA_JOIN_STATE(m) st.m = join (s1.m, s2.m);
+    TORVA_STATES (TORVA_JOIN_STATE)
+#undef TORVA_JOIN_STATE
+    static_assert (sizeof (ColourState) == 16 * sizeof (Vec4), "every state is joined");
+
+    const auto result = detail::runColourStage<true> (
+        k, pairFlags, st, Vec4 { _mm_setr_ps (x0, x1, y0, y1) }, join (firstGains, secondGains),
+        Vec4 { _mm_setr_ps (finiteOrZero (mainOutputGain), finiteOrZero (sideOutputGain), finiteOrZero (secondMainOutputGain),
+                            finiteOrZero (secondSideOutputGain)) },
+        Vec4 { _mm_setr_ps (ratio0, ratio1, ratio2, ratio3) });
+
+    // Each unit keeps its lanes repeated in the spare elements.
+#define TORVA_SPLIT_STATE(m) s1.m = Vec4 { _mm_movelh_ps (st.m.v, st.m.v) }; s2.m = Vec4 { _mm_movehl_ps (st.m.v, st.m.v) };
+    TORVA_STATES (TORVA_SPLIT_STATE)
+#undef TORVA_SPLIT_STATE
+#undef TORVA_STATES
+
+    alignas (16) float out[4];
+    alignas (16) float fet[4];
+    _mm_store_ps (out, result.output.v);
+    _mm_store_ps (fet, result.fetOutput.v);
+    feedback = { fet[0], fet[1] };
+    side.feedback = { fet[1], fet[1] };
+    second.feedback = { fet[2], fet[3] };
+    secondSide.feedback = { fet[3], fet[3] };
+    left = out[0];
+    right = out[1];
+    secondLeft = out[2];
+    secondRight = out[3];
 }
 
 //==============================================================================
