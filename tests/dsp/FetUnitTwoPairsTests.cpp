@@ -82,6 +82,20 @@ TEST (FetUnitTwoPairs, sharingOneColourPassGivesExactlyTwoSeparatePairs)
 
         for (int i = 0; i < 6000; ++i)
         {
+            if (i == 3000)
+            {
+                // Gliding drive and new settings on one unit of each pair:
+                // the pair constants are rebuilt while the pairs share a pass.
+                auto changedMain = ms;
+                changedMain.fetDrive = 0.9f;
+                auto changedNukeSide = nss;
+                changedNukeSide.headroomDbfs = -9.0f;
+                changedNukeSide.attackUs = 40.0f;
+                for (auto* u : { &main, &refMain })
+                    u->setSettings (changedMain);
+                for (auto* u : { &nukeSide, &refNukeSide })
+                    u->setSettings (changedNukeSide);
+            }
             const double t = i / rate;
             const float burst = (i / 900) % 3 == 0 ? 0.1f : 1.0f;
             const float a = burst * static_cast<float> (std::sin (2.0 * std::numbers::pi * 150.0 * t));
