@@ -106,6 +106,7 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
     : editor (owner),
       processor (processorToShow),
       toolbar (owner, processorToShow),
+      strip (owner, processorToShow, bubble),
       advanced (processorToShow, bubble),
       browser (processorToShow),
       midiOverlay (processorToShow, *this, rack, viewport)
@@ -136,6 +137,7 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
 
     unit1 = makeFaceplate (1, true, roundedValue ("stereoEdit"));
     rack.addAndMakeVisible (*unit1);
+    rack.addAndMakeVisible (strip);
     rack.addChildComponent (advanced);
     rack.addAndMakeVisible (rackGrain);
 
@@ -242,7 +244,7 @@ void TorvaEditor::Content::layoutRack()
         stripTop = unit2Top + faceplateHeight;
     }
 
-    // The strip's place stays reserved at stripTop until its panel is added.
+    strip.setBounds (0, stripTop, contentWidth, stripHeight);
     advanced.setBounds (0, stripTop + stripHeight, contentWidth, drawerHeight);
 
     rack.setBounds (rack.getX(), rack.getY(), contentWidth, rackHeight());
@@ -260,6 +262,14 @@ void TorvaEditor::Content::setOpen (bool open)
 
     drawerOpen = open;
     advanced.setVisible (open);
+    strip.drawerOpen = open;
+    strip.advancedKey.setToggleState (open, juce::dontSendNotification);
+
+    const auto keyText = juce::String::fromUTF8 (open ? "ADVANCED \xe2\x96\xb4" : "ADVANCED \xe2\x96\xbe");
+
+    if (strip.advancedKey.getButtonText() != keyText)
+        strip.advancedKey.setButtonText (keyText); // repaints only on a change
+
     layoutRack();
 
     if (opening)
@@ -320,6 +330,7 @@ void TorvaEditor::Content::createUnit2 (bool linked)
 
 void TorvaEditor::Content::eraChanged()
 {
+    strip.repaint();
     advanced.repaint();
     pruneImages();
 }
@@ -357,6 +368,7 @@ void TorvaEditor::Content::dualUnitChanged (float newValue)
         unit2->repaint();
     }
 
+    strip.repaint();
     advanced.repaint();
     pruneImages();
     layoutRack();

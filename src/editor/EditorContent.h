@@ -3,6 +3,7 @@
 #include "editor/AdvancedDrawer.h"
 #include "editor/MidiOverlay.h"
 #include "editor/PresetBrowser.h"
+#include "editor/Strip.h"
 #include "editor/Toolbar.h"
 #include "editor/TorvaEditor.h"
 #include "ui/Faceplate.h"
@@ -149,6 +150,7 @@ public:
     torva::editor::Rack rack;
     std::unique_ptr<torva::ui::Faceplate> unit1;
     std::unique_ptr<torva::ui::Faceplate> unit2;
+    TorvaEditor::Strip strip;
     TorvaEditor::Advanced advanced;
     torva::editor::Grain rackGrain;
     torva::ui::A1MenuLookAndFeel menuLook;

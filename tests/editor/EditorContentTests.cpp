@@ -26,15 +26,15 @@ TEST_F (EditorContent, theRackStacksFaceplatesStripAndDrawerForEveryUnitAndDrawe
     {
         float dualUnit;
         bool drawer;
-        int rackHeight, drawerTop;
+        int rackHeight, stripTop;
         bool unit2;
     };
 
     const std::vector<Case> cases {
-        { 0.0f, false, 366, 366, false },
-        { 0.0f, true, 560, 366, false },
-        { 1.0f, false, 664, 664, true },
-        { 2.0f, true, 858, 664, true },
+        { 0.0f, false, 366, 293, false },
+        { 0.0f, true, 560, 293, false },
+        { 1.0f, false, 664, 591, true },
+        { 2.0f, true, 858, 591, true },
     };
 
     for (const auto& c : cases)
@@ -46,7 +46,8 @@ TEST_F (EditorContent, theRackStacksFaceplatesStripAndDrawerForEveryUnitAndDrawe
         EXPECT_EQ (content().rack.getBounds().withPosition (0, 0), juce::Rectangle<int> (0, 0, 900, c.rackHeight));
         EXPECT_EQ (content().rackGrain.getBounds(), juce::Rectangle<int> (0, 0, 900, c.rackHeight));
         EXPECT_EQ (content().unit1->getBounds(), juce::Rectangle<int> (0, 0, 900, 293));
-        EXPECT_EQ (content().advanced.getBounds(), juce::Rectangle<int> (0, c.drawerTop, 900, 194));
+        EXPECT_EQ (content().strip.getBounds(), juce::Rectangle<int> (0, c.stripTop, 900, 73));
+        EXPECT_EQ (content().advanced.getBounds(), juce::Rectangle<int> (0, c.stripTop + 73, 900, 194));
         EXPECT_EQ (content().advanced.isVisible(), c.drawer);
         ASSERT_EQ (content().unit2 != nullptr, c.unit2);
 
@@ -122,6 +123,34 @@ TEST_F (EditorContent, choosingAStereoSideSplitsAtOnceAndRebuildsTheFaceplatesFo
     }
 
     EXPECT_EQ (content().unit1->input.getParameter().getParameterID(), "input");
+}
+
+TEST_F (EditorContent, theAdvancedKeyOpensTheDrawerBelowTheStripAndScrollsItIntoView)
+{
+    auto& key = content().strip.advancedKey;
+    const auto closedText = key.getButtonText();
+
+    key.triggerClick();
+    pump();
+    EXPECT_TRUE (processor.advancedOpen.load());
+    EXPECT_TRUE (content().isDrawerOpen());
+    EXPECT_TRUE (content().advanced.isVisible());
+    EXPECT_TRUE (key.getToggleState());
+    EXPECT_NE (key.getButtonText(), closedText);
+    EXPECT_EQ (editor->getHeight(), juce::roundToInt (processor.uiScale.load() * static_cast<float> (content().getHeight())));
+
+    // Reopened in a short window: the drawer is brought into view.
+    key.triggerClick();
+    pump();
+    content().setSize (900, 339); // a view 300 pixels high
+    content().setOpen (true);
+    pump();
+    EXPECT_EQ (content().viewport.getViewPositionY(), 560 - 300) << "the drawer's bottom at the view's bottom";
+    EXPECT_EQ (key.getButtonText(), juce::String::fromUTF8 ("ADVANCED \xe2\x96\xb4"));
+
+    content().setOpen (false);
+    EXPECT_EQ (key.getButtonText(), closedText);
+    EXPECT_FALSE (content().advanced.isVisible());
 }
 
 TEST_F (EditorContent, revealScrollsTheLeastNeededOnTheNextMessageTurn)
