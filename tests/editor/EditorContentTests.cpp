@@ -61,6 +61,25 @@ TEST_F (EditorContent, theRackStacksFaceplatesStripAndDrawerForEveryUnitAndDrawe
     }
 }
 
+TEST_F (EditorContent, theGapBetweenTwoFaceplatesIsShadedOnlyWhileUnitTwoExists)
+{
+    const auto gapPixel = [this] (int y) {
+        juce::Image image (juce::Image::ARGB, 900, content().rack.getHeight(), true);
+        juce::Graphics g (image);
+        content().rack.paint (g);
+        return image.getPixelAt (450, y);
+    };
+
+    EXPECT_EQ (gapPixel (295).getARGB(), 0xff0a0a0bu) << "one unit: the rack's plain ground";
+
+    setPlain ("dualUnit", 1.0f);
+    const auto lit = gapPixel (295);
+    EXPECT_GT (lit.getRed(), 0x0a) << "lightest two fifths down the gap";
+    EXPECT_LE (lit.getRed(), 0x16);
+    EXPECT_EQ (gapPixel (292).getARGB(), 0xff0a0a0bu) << "above the gap";
+    EXPECT_EQ (gapPixel (298).getARGB(), 0xff0a0a0bu) << "below the gap";
+}
+
 TEST_F (EditorContent, theDualUnitModeAddsChangesAndRemovesUnitTwoAndTheEditorFollows)
 {
     const auto singleHeight = editor->getHeight();
