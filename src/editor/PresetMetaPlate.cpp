@@ -2,6 +2,7 @@
 
 #include "model/FactoryPresets.h"
 #include "model/UserPresets.h"
+#include "ui/SymbolText.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -710,8 +711,11 @@ void PresetMetaPlate::paint (juce::Graphics& g)
             boxText, category.getX() + 10.0f, category.getY(), 30.0f);
     const auto markFont = font (FontStyle::regular, 13.0f, 0.0f);
     const juce::String mark = juce::CharPointer_UTF8 ("\xe2\x96\xbe");
-    const auto markWidth = markFont.getStringWidthFloat (mark);
-    textAt (g, mark, markFont, amber, category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), 30.0f);
+    const auto markWidth = symbolTextWidth (mark, markFont);
+    g.setColour (amber);
+    drawSymbolText (g, mark, markFont,
+                    { category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), markWidth + 4.0f, 30.0f },
+                    juce::Justification::centredLeft, false);
 
     int shown = 0;
     const auto rects = chipRects (shown);
@@ -767,12 +771,11 @@ void PresetMetaPlate::paint (juce::Graphics& g)
         if (suggestion.isNotEmpty())
         {
             const auto hint = juce::String (juce::CharPointer_UTF8 ("\xe2\x87\xa5 ")) + suggestion.toUpperCase();
-            g.setFont (chip);
             g.setColour (label);
-            g.drawText (hint,
-                        juce::Rectangle<float> (entry.getRight() + 8.0f, entry.getY(),
-                                                chip.getStringWidthFloat (hint) + 4.0f, entry.getHeight()),
-                        juce::Justification::centredLeft, false);
+            drawSymbolText (g, hint, chip,
+                            { entry.getRight() + 8.0f, entry.getY(), symbolTextWidth (hint, chip) + 4.0f,
+                              entry.getHeight() },
+                            juce::Justification::centredLeft, false);
         }
     }
     else

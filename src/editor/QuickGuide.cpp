@@ -3,6 +3,7 @@
 #include "editor/AboutPlate.h"
 #include "editor/PlateCard.h"
 #include "ui/Faceplate.h"
+#include "ui/SymbolText.h"
 #include "ui/Theme.h"
 
 namespace torva::editor
@@ -358,8 +359,12 @@ void QuickGuide::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (x, card.getY() + 74.0f + b + 14.0f, bodyWidth, 1.0f));
 
     const auto linkColour = step == lastStep ? 0xffa3aaa8 : (hoverLink ? 0xffffd9a0 : 0xffd6dad6);
-    plate::boxedText (g, utf8 (text.link), torva::ui::font (FontStyle::condensedSemiBold, 10.0f, 0.18f),
-                      juce::Colour (linkColour), x, card.getBottom() - 46.0f, 28.0f);
+    const auto link = utf8 (text.link);
+    const auto linkFont = torva::ui::font (FontStyle::condensedSemiBold, 10.0f, 0.18f);
+    g.setColour (juce::Colour (linkColour));
+    torva::ui::drawSymbolText (g, link, linkFont,
+                               { x, card.getBottom() - 46.0f, torva::ui::symbolTextWidth (link, linkFont) + 4.0f, 28.0f },
+                               juce::Justification::centredLeft, false);
 
     AboutPlate::glassButton (g, buttonArea(), step == lastStep ? "START" : "NEXT", hoverButton, false);
 }

@@ -1,6 +1,7 @@
 #include "ui/Menus.h"
 
 #include "ui/Realism.h"
+#include "ui/SymbolText.h"
 #include "ui/Theme.h"
 
 #include <algorithm>
@@ -68,11 +69,11 @@ void menuText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 {
     const auto capitals = text.toUpperCase();
 
-    g.setFont (font (FontStyle::condensedBold, size, menuTracking));
+    const auto face = font (FontStyle::condensedBold, size, menuTracking);
     g.setColour (juce::Colours::black.withAlpha (colour.getFloatAlpha() * 0.55f));
-    g.drawText (capitals, area.translated (0.0f, -1.0f), justification, true);
+    drawSymbolText (g, capitals, face, area.translated (0.0f, -1.0f), justification, true);
     g.setColour (colour);
-    g.drawText (capitals, area, justification, true);
+    drawSymbolText (g, capitals, face, area, justification, true);
 }
 
 //==============================================================================
@@ -199,7 +200,7 @@ void A1MenuLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String
     }
 
     idealHeight = 21;
-    idealWidth = juce::roundToInt (getPopupMenuFont().getStringWidthFloat (text.toUpperCase())) + 90;
+    idealWidth = juce::roundToInt (symbolTextWidth (text.toUpperCase(), getPopupMenuFont())) + 90;
 }
 
 int A1MenuLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
