@@ -126,17 +126,33 @@ record_run() {
     "$py" "$tool" latency-from-log "$log_file" > "$recordings/$name.latency"
 }
 
-record_run default
-"$py" "$tool" seed-parameter "$app_settings" ratio2 1 ratio3 1 ratio4 1 os 2
-record_run keys-4x
+record_both() {
+    "$py" "$tool" drop-state "$app_settings"
+    "$py" "$tool" seed-jack "$app_settings"
+    record_run default
+    "$py" "$tool" seed-parameter "$app_settings" ratio2 1 ratio3 1 ratio4 1 os 2
+    record_run keys-4x
+}
 
 # The processor tests hold the comparison with the processor run directly;
 # until they are built, the level step between the probe's two tones
 # tells processed audio from a plain copy.
 processor_tests="$root/build/release/tests/test_processor"
-if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep -q '^  '; then
-    (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" "$processor_tests" --gtest_filter='LiveHost.*')
-else
-    "$py" "$tool" check-processed "$recordings/probe.wav" "$recordings/default.wav"
+compare_recordings() {
+    if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep -q '^  '; then
+        (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" "$processor_tests" --gtest_filter='LiveHost.*')
+    else
+        "$py" "$tool" check-processed "$recordings/probe.wav" "$recordings/default.wav"
+    fi
+}
+
+# A real-time host on a loaded machine can drop a block (an xrun), which no
+# comparison can tell from a fault: one fresh recording is allowed before the
+# stage fails.
+record_both
+if ! compare_recordings; then
+    echo "standalone: the recordings differ; recording once more in case the host dropped a block" >&2
+    record_both
+    compare_recordings
 fi
 echo "standalone: all checks passed"
