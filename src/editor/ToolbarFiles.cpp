@@ -9,6 +9,7 @@
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SnapshotValues.h"
 
 #include <cmath>
 
@@ -90,20 +91,7 @@ bool TorvaEditor::Toolbar::importPresetFile (const juce::File& file)
 
     auto snapshot = processor.defaultMusicalSnapshot();
 
-    for (int i = 0; i < xml->getNumAttributes(); ++i)
-    {
-        const juce::Identifier id { xml->getAttributeName (i) };
-
-        if (! snapshot.hasProperty (id))
-            continue;
-
-        // A number that is not finite would pass every range clamp and reach
-        // the audio; the default stays in its place.
-        const auto value = static_cast<float> (xml->getAttributeValue (i).getDoubleValue());
-
-        if (std::isfinite (value))
-            snapshot.setProperty (id, static_cast<double> (value), nullptr);
-    }
+    torva::overlayPresetAttributes (snapshot, *xml);
 
     processor.applySnapshot (snapshot);
     processor.refreshUserPresets();

@@ -169,20 +169,7 @@ void TorvaProcessor::loadPreset (int index)
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetType.toString()))
             return;
 
-        for (int i = 0; i < xml->getNumAttributes(); ++i)
-        {
-            const juce::Identifier id { xml->getAttributeName (i) };
-
-            if (! snapshot.hasProperty (id))
-                continue;
-
-            // A number that is not finite would pass every range clamp and
-            // reach the audio; the default stays in its place.
-            const auto value = static_cast<float> (xml->getAttributeValue (i).getDoubleValue());
-
-            if (std::isfinite (value))
-                snapshot.setProperty (id, static_cast<double> (value), nullptr);
-        }
+        torva::overlayPresetAttributes (snapshot, *xml);
 
         name = file.getFileNameWithoutExtension();
     }

@@ -129,4 +129,20 @@ void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioP
             snapshot.setProperty (id, limited, nullptr);
     }
 }
+
+void overlayPresetAttributes (juce::ValueTree& snapshot, const juce::XmlElement& preset)
+{
+    for (int i = 0; i < preset.getNumAttributes(); ++i)
+    {
+        const juce::Identifier id { preset.getAttributeName (i) };
+
+        if (! snapshot.hasProperty (id))
+            continue;
+
+        const auto value = static_cast<float> (preset.getAttributeValue (i).getDoubleValue());
+
+        if (std::isfinite (value))
+            snapshot.setProperty (id, static_cast<double> (value), nullptr);
+    }
+}
 } // namespace torva

@@ -42,4 +42,10 @@ int clampedInt (const juce::var& stored, int lo, int hi, int fallback);
     text; a text that is not a clean number is replaced by the number it reads
     as. Properties that name no parameter are left alone. */
 void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+/** Overlays the attributes of a preset file's root element on a snapshot:
+    each attribute that names a property the snapshot already holds replaces
+    it with its number, narrowed to a float as the parameter will hold it; an
+    attribute whose number is not finite leaves the snapshot's value in place,
+    since it would pass every range clamp and reach the audio. Any thread. */
+void overlayPresetAttributes (juce::ValueTree& snapshot, const juce::XmlElement& preset);
 } // namespace torva

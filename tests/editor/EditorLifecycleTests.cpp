@@ -3,6 +3,7 @@
 // editor does when it closes. Each TEST runs in its own process, so the
 // process-wide flags start fresh in every one.
 
+#include "support/QuietX.h"
 #include "editor/EditorContent.h"
 #include "editor/TorvaEditor.h"
 #include "model/Settings.h"
@@ -20,25 +21,6 @@
 
 namespace
 {
-/** A desktop window under a bare X server (no window manager) makes the
-    framework set properties whose atoms do not exist there. The standalone
-    application installs the framework's quiet X error handler; a test
-    process is not such an application, so Xlib's default handler would end
-    it. This installs a handler that ignores the error, as the application's
-    does. */
-void quietenXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static const bool installed = [] {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    (void) installed;
-}
 
 std::unique_ptr<TorvaEditor> openEditor (TorvaProcessor& processor)
 {
@@ -49,7 +31,7 @@ std::unique_ptr<TorvaEditor> openEditor (TorvaProcessor& processor)
 
 void showOnDesktop (TorvaEditor& editor)
 {
-    quietenXErrors();
+    torva::test::quietenXErrors();
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
 }

@@ -4,6 +4,7 @@
 // make user preset files, press the buttons of the browser's dialogs and
 // count the processor's preset broadcasts.
 
+#include "support/QuietX.h"
 #include "editor/PresetBrowser.h"
 #include "editor/PresetMetaPlate.h"
 #include "model/FactoryPresets.h"
@@ -30,24 +31,6 @@ struct BroadcastCounter : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 };
 
-/** Alert windows and popup menus open native windows for a moment; under a
-    bare X server (no window manager) the framework then sets properties
-    whose atoms do not exist, and Xlib's default handler would end the
-    process. The application installs a handler that ignores such errors;
-    this installs the same kind of handler for the test process. */
-inline void quietenXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static const bool installed = [] {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    (void) installed;
-}
 
 inline int factorySize()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/QuietX.h"
 #include "editor/EditorContent.h"
 #include "editor/Toolbar.h"
 #include "editor/TorvaEditor.h"
@@ -17,23 +18,6 @@
 
 namespace torva::test
 {
-/** An alert window under a bare X server (no window manager) makes the
-    framework set properties whose atoms do not exist there; the standalone
-    application installs a quiet X error handler, a test process must do the
-    same or Xlib's default handler ends it. */
-inline void quietenXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static const bool installed = [] {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    (void) installed;
-}
 
 /** A processor with its editor and a toolbar built as the content builds it.
     Nothing is handed to the system's opener: opened paths are recorded. */
