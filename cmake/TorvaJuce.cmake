@@ -44,6 +44,12 @@ target_compile_options(torva_juce PRIVATE -ffp-contract=off -w)
 if(TORVA_SANITIZE MATCHES "thread")
     target_link_libraries(torva_juce PRIVATE torva_sanitize)
 endif()
+
+# In the sanitizer builds line tables are enough for the framework's frames
+# in a report; full debug information would double its compile time.
+if(TORVA_SANITIZE)
+    target_compile_options(torva_juce PRIVATE -g1)
+endif()
 target_include_directories(torva_juce SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_JUCE_MODULE_PATH>)
 set_target_properties(torva_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
