@@ -143,13 +143,7 @@ void NoticePlate::componentBeingDeleted (juce::Component& parent)
 
 void NoticePlate::parentHierarchyChanged()
 {
-    // Nothing can show the card again, and a deletion posted now might never
-    // run, so it goes at once. The framework checks after this call whether
-    // the component still exists.
-    if (getParentComponent() != nullptr)
-        hosted = true;
-    else if (hosted)
-        delete this;
+    plate::deleteWhenUnhosted (*this, hosted);
 }
 
 void NoticePlate::paint (juce::Graphics& g)

@@ -74,4 +74,12 @@ void deleteLater (juce::Component& c)
         delete weak.getComponent();
     });
 }
+
+void deleteWhenUnhosted (juce::Component& c, bool& hosted)
+{
+    if (c.getParentComponent() != nullptr)
+        hosted = true;
+    else if (hosted)
+        delete &c;
+}
 } // namespace torva::editor::plate

@@ -34,4 +34,12 @@ void boxedText (juce::Graphics& g, const juce::String& text, const juce::Font& f
 /** Posts the deletion of the component to the message thread through a
     weak reference: nothing happens when it is gone by then. */
 void deleteLater (juce::Component& c);
+
+/** For an overlay that owns itself, called from its parentHierarchyChanged:
+    notes when it is first hosted and deletes it at once when it is taken off
+    its host afterwards (the host is being destroyed, say), since nothing can
+    show it again and a posted deletion might never run. The caller must not
+    touch its members after this call; the framework checks whether the
+    component still exists. */
+void deleteWhenUnhosted (juce::Component& c, bool& hosted);
 } // namespace torva::editor::plate

@@ -125,14 +125,7 @@ void QuickGuide::close()
 
 void QuickGuide::parentHierarchyChanged()
 {
-    // Taken off its host (the host is being destroyed, say): nothing can
-    // show it again, and a deletion posted now might never run, so it goes
-    // at once. The framework checks after this call whether the
-    // component still exists.
-    if (getParentComponent() != nullptr)
-        hosted = true;
-    else if (hosted)
-        delete this;
+    plate::deleteWhenUnhosted (*this, hosted);
 }
 
 juce::String QuickGuide::bodyText() const

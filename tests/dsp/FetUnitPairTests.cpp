@@ -191,8 +191,8 @@ TEST (FetUnitPair, flushTinyStateClearsOnlyBelowEachThreshold)
     add ("reduction 5e-5 dB", lanes (&FetUnit::laneGrDb, 0), 5.0e-5f, 0.0f);
     add ("reduction 2e-4 dB", lanes (&FetUnit::laneGrDb, 1), 2.0e-4f, 2.0e-4f);
     add ("negative reduction -5e-5 dB", lanes (&FetUnit::laneGrDb, 1), -5.0e-5f, 0.0f);
-    add ("attack part 9e-5 dB", lanes (&FetUnit::attackPartA, 1), 9.0e-5f, 0.0f);
-    add ("attack part 1.1e-4 dB", lanes (&FetUnit::attackPartB, 0), 1.1e-4f, 1.1e-4f);
+    add ("attack component A 9e-5 dB", lanes (&FetUnit::attackPartA, 1), 9.0e-5f, 0.0f);
+    add ("attack component B 1.1e-4 dB", lanes (&FetUnit::attackPartB, 0), 1.1e-4f, 1.1e-4f);
     add ("overshoot follower 5e-5 dB", lanes (&FetUnit::overshootFollower, 0), 5.0e-5f, 0.0f);
     add ("average 0.009 dB", lanes (&FetUnit::grAverage, 0), 0.009f, 0.0f);
     add ("average 0.011 dB", lanes (&FetUnit::grAverage, 1), 0.011f, 0.011f);
