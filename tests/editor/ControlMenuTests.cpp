@@ -206,7 +206,11 @@ TEST_F (ControlMenu, resetToDefaultIsOneUndoStep)
     EXPECT_FLOAT_EQ (param ("attack").getValue(), moved);
 }
 
-TEST_F (ControlMenu, copyAndPasteCarryAValueThroughItsTextBetweenParameters)
+// The X clipboard is shared by every test process on the display; the test
+// runner serialises the suites whose names end in "Clipboard".
+using ControlMenuClipboard = ControlMenu;
+
+TEST_F (ControlMenuClipboard, copyAndPasteCarryAValueThroughItsTextBetweenParameters)
 {
     setPlain ("unitLink", 0.0f);
     setPlain ("dualUnit", 1.0f); // unit 2 with its own ATTACK 2
@@ -222,7 +226,7 @@ TEST_F (ControlMenu, copyAndPasteCarryAValueThroughItsTextBetweenParameters)
     EXPECT_NE (param ("attack2").getValue(), param ("attack2").getDefaultValue());
 }
 
-TEST_F (ControlMenu, pastingBlankOrUnreadableTextKeepsTheValue)
+TEST_F (ControlMenuClipboard, pastingBlankOrUnreadableTextKeepsTheValue)
 {
     setPlain ("era", 2.0f);
     const auto era = param ("era").getValue();

@@ -355,7 +355,7 @@ TEST (MainMenuActions, tooltipsOffRemovesTheWindowAndOnCreatesOneOnlyWhenNoneExi
     EXPECT_EQ (rig.editor->tooltipWindow.get(), existing);
 }
 
-TEST (MainMenuActions, copySystemInfoLeavesTheReportOnTheClipboardAndSaysSo)
+TEST (MainMenuClipboard, copySystemInfoLeavesTheReportOnTheClipboardAndSaysSo)
 {
     ToolbarRig rig;
     choose (find (rig.toolbar->buildMenu(), "Copy system info"));
