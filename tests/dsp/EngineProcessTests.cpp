@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -56,6 +57,23 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
             if (std::memcmp (a.getReadPointer (c) + i, b.getReadPointer (c) + i, sizeof (float)) != 0)
                 return false;
     return true;
+}
+/** Feeds a 1 kHz tone in 512-sample blocks until `done` is set (or 400
+    blocks have passed); returns the number of blocks it took. */
+int learnWithTone (Engine& e, const Engine::Settings& s, float amplitude, const std::atomic<bool>& done)
+{
+    juce::AudioBuffer<float> b (2, 512);
+    int blocks = 0;
+    while (! done.load() && blocks < 400)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                b.setSample (ch, i, amplitude * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 1000.0 * (blocks * 512 + i) / 48000.0)));
+        e.setSettings (s, false);
+        e.process (b, 2, nullptr);
+        ++blocks;
+    }
+    return blocks;
 }
 } // namespace
 
@@ -233,17 +251,7 @@ TEST (EngineProcess, inputLearnMeasuresThreeSecondsOfPeakLevel)
         auto e = preparedEngine (s);
         e->inputLearnRequest = true;
 
-        juce::AudioBuffer<float> b (2, 512);
-        int blocks = 0;
-        while (! e->inputLearnDone.load() && blocks < 400)
-        {
-            for (int i = 0; i < 512; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    b.setSample (ch, i, c.amplitude * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 1000.0 * (blocks * 512 + i) / 48000.0)));
-            e->setSettings (s, false);
-            e->process (b, 2, nullptr);
-            ++blocks;
-        }
+        const int blocks = learnWithTone (*e, s, c.amplitude, e->inputLearnDone);
         SCOPED_TRACE (c.what);
         EXPECT_TRUE (e->inputLearnDone.load());
         EXPECT_FALSE (e->inputLearnRunning.load());
@@ -268,17 +276,7 @@ TEST (EngineProcess, outputLearnGivesTheGainChangeThatMatchesOutputToInput)
         auto e = preparedEngine (s);
         e->outputLearnRequest = true;
 
-        juce::AudioBuffer<float> b (2, 512);
-        int blocks = 0;
-        while (! e->outputLearnDone.load() && blocks < 400)
-        {
-            for (int i = 0; i < 512; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    b.setSample (ch, i, c.amplitude * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 1000.0 * (blocks * 512 + i) / 48000.0)));
-            e->setSettings (s, false);
-            e->process (b, 2, nullptr);
-            ++blocks;
-        }
+        const int blocks = learnWithTone (*e, s, c.amplitude, e->outputLearnDone);
         SCOPED_TRACE (c.what);
         EXPECT_TRUE (e->outputLearnDone.load());
         EXPECT_EQ (blocks, (3 * 48000 + 511) / 512);
