@@ -2,6 +2,7 @@
 #include "ui/Realism.h"
 #include "ui/SyntheticMouse.h"
 #include "ui/ToggleArt.h"
+#include "ui/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 namespace
 {
+using torva::test::samePixels;
 using namespace torva::ui;
 
 juce::Image paintAt (BatToggle& toggle, float pixelScale)
@@ -20,19 +22,6 @@ juce::Image paintAt (BatToggle& toggle, float pixelScale)
     g.addTransform (juce::AffineTransform::scale (pixelScale));
     toggle.paintEntireComponent (g, false);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 std::vector<juce::String> toggleKeys()

@@ -1,5 +1,6 @@
 #include "ui/Buttons.h"
 #include "ui/RecordingContext.h"
+#include "ui/SamePixels.h"
 #include "ui/SyntheticMouse.h"
 #include "ui/Theme.h"
 
@@ -13,6 +14,7 @@
 
 namespace
 {
+using torva::test::samePixels;
 using namespace torva::ui;
 using torva::test::RecordingContext;
 
@@ -30,16 +32,6 @@ bool sameMovedDownOneRow (const juce::Image& a, const juce::Image& b)
     for (int y = 0; y + 1 < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y + 1))
-                return false;
-
-    return true;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
 
     return true;

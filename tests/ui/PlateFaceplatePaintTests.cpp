@@ -1,6 +1,7 @@
 #include "ui/FacePlatePaint.h"
 
 #include "ui/Realism.h"
+#include "ui/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 namespace
 {
+using torva::test::samePixels;
 using namespace torva::ui;
 using namespace torva::ui::plate;
 
@@ -34,21 +36,6 @@ juce::Image paintFrame (Layers& layers, const PlateSpec& spec, const FrameLights
     g.addTransform (juce::AffineTransform::scale (scale));
     paintFaceplate (g, faceBounds, spec, layers.slots(), channelsArea, lights);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<std::size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
 }
 
 bool cacheHolds (const juce::String& key) { return realism::imageCache().count (key) != 0; }

@@ -1,5 +1,6 @@
 #include "ui/FaceplateTestKit.h"
 #include "ui/Realism.h"
+#include "ui/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 namespace
 {
+using torva::test::samePixels;
 using namespace torva::ui;
 
 juce::Image paintOnly (Faceplate& plate)
@@ -15,18 +17,6 @@ juce::Image paintOnly (Faceplate& plate)
     juce::Graphics g (image);
     plate.paint (g);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<std::size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
 }
 
 bool cacheHolds (int era, const juce::String& name)

@@ -2,6 +2,7 @@
 
 #include "ui/RecordingContext.h"
 #include "ui/Realism.h"
+#include "ui/SamePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace
 {
+using torva::test::samePixels;
 using namespace torva::ui;
 using namespace torva::ui::plate;
 
@@ -23,21 +25,6 @@ juce::Image renderPlate (int era, float scale = 1.0f)
     g.addTransform (juce::AffineTransform::scale (scale));
     paintPlate (g, scale, { era, 1, 0, 412 });
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<std::size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
 }
 
 TEST (PlateLight, castsShadowsAwayFromTheLightLongerWithDistance)
