@@ -6,6 +6,7 @@
 #include "model/Log.h"
 #include "model/Parameters.h"
 #include "model/UserPresets.h"
+#include "processor/MessageThread.h"
 #include "processor/StateIdentifiers.h"
 
 namespace
@@ -138,8 +139,7 @@ void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
     // A host may end gestures on its own thread; the undo history belongs to
     // the message thread, so those are ignored. The thread is tested first
     // because applyingBatch is a message-thread member.
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+    if (! torva::isOnMessageThread())
         return;
 
     if (applyingBatch)
@@ -159,6 +159,30 @@ void TorvaProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
     // into the open transaction; beginning the next one closes it.
     flushParametersForUndo();
     undoManager.beginNewTransaction();
+}
+
+TorvaProcessor::ScopedUndoStep::ScopedUndoStep (TorvaProcessor& p)
+    : processor (p), onMessageThread (torva::isOnMessageThread()), previousBatch (p.applyingBatch)
+{
+    closeOpenStep();
+    processor.applyingBatch = true;
+}
+
+TorvaProcessor::ScopedUndoStep::~ScopedUndoStep()
+{
+    processor.applyingBatch = previousBatch;
+    closeOpenStep();
+}
+
+void TorvaProcessor::ScopedUndoStep::closeOpenStep()
+{
+    if (! onMessageThread)
+        return;
+
+    // Writing the values into the state tree puts the changes so far into
+    // the open transaction; beginning the next one closes it.
+    processor.flushParametersForUndo();
+    processor.undoManager.beginNewTransaction();
 }
 
 bool TorvaProcessor::flushParametersForUndo()

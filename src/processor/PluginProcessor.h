@@ -221,6 +221,26 @@ public:
     std::atomic<int> pendingProgram { -1 };
     juce::UndoManager undoManager { 1, 100 };
     bool applyingBatch = false;
+
+    /** Makes the parameter changes of its lifetime one undo step of their
+        own: on the message thread it closes the open step before and after
+        them; on every thread it sets applyingBatch meanwhile, so that the
+        gestures it completes do not close steps inside it. */
+    class ScopedUndoStep
+    {
+    public:
+        explicit ScopedUndoStep (TorvaProcessor&);
+        ~ScopedUndoStep();
+
+    private:
+        void closeOpenStep();
+
+        TorvaProcessor& processor;
+        const bool onMessageThread;
+        const bool previousBatch;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUndoStep)
+    };
     juce::AudioProcessorValueTreeState apvts;
 
     std::atomic<int> vuCalibration { 0 };

@@ -8,6 +8,7 @@
 #include "model/Settings.h"
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
+#include "processor/MessageThread.h"
 #include "processor/SnapshotValues.h"
 #include "processor/StateIdentifiers.h"
 
@@ -20,12 +21,6 @@ constexpr int maxRecentEntries = 10;
 int factoryCount()
 {
     return static_cast<int> (torva::presets::factory().size());
-}
-
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
 }
 
 /** Puts the entry at the head of the recent list, without duplicates and
@@ -82,7 +77,7 @@ void TorvaProcessor::setCurrentProgram (int program)
 
     pendingProgram.exchange (program);
 
-    if (isOnMessageThread())
+    if (torva::isOnMessageThread())
         handleAsyncUpdate();
     else
         triggerAsyncUpdate();
@@ -185,16 +180,7 @@ void TorvaProcessor::loadPreset (int index)
 
 void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 {
-    const auto onMessageThread = isOnMessageThread();
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
-
-    const auto previousBatch = applyingBatch;
-    applyingBatch = true;
+    const ScopedUndoStep step (*this);
 
     for (auto* parameter : getParameters())
     {
@@ -224,14 +210,4 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
     // nor copy unit 1 over the loaded unit-2 values.
     unit2Seeded.store (raw.unitLink->load() <= 0.5f);
     lastDualUnit = juce::roundToInt (raw.dualUnit->load());
-
-    applyingBatch = false;
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
-
-    applyingBatch = previousBatch;
 }

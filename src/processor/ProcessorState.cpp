@@ -7,6 +7,7 @@
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
 #include "model/UserPresetsReader.h"
+#include "processor/MessageThread.h"
 #include "processor/SnapshotValues.h"
 #include "processor/StateIdentifiers.h"
 
@@ -30,12 +31,6 @@ constexpr int maxStateBytes = 16 * 1024 * 1024;
 
 /** The framework's tag in front of the XML text of a binary state. */
 constexpr juce::uint32 xmlStateMagic = 0x21324356;
-
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
 
 /** The XML of a binary state, read as the framework's own reader does but
     through the bounded parser: no document type, no entity declaration and
@@ -257,7 +252,7 @@ void migrate (juce::ValueTree& tree, int version)
 void TorvaProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto parameters = getParameters();
-    auto tree = isOnMessageThread() ? apvts.copyState() : parameterTreeOffMessageThread (*this, parameters);
+    auto tree = torva::isOnMessageThread() ? apvts.copyState() : parameterTreeOffMessageThread (*this, parameters);
 
     {
         const juce::ScopedLock lock (slotLock);
@@ -538,7 +533,7 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     unit2Seeded.store (raw.unitLink->load() <= 0.5f);
     lastDualUnit = juce::roundToInt (raw.dualUnit->load());
 
-    if (isOnMessageThread())
+    if (torva::isOnMessageThread())
     {
         flushParametersForUndo();
         undoManager.clearUndoHistory();

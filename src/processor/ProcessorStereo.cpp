@@ -39,12 +39,6 @@ constexpr std::array<MirroredPair, 17> mirroredPairs { {
     { "unit2Ratio4", "side2Ratio4" },
 } };
 
-bool isOnMessageThread()
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->isThisTheMessageThread();
-}
-
 juce::RangedAudioParameter& parameterById (TorvaProcessor& processor, const char* id)
 {
     auto* parameter = processor.apvts.getParameter (id);
@@ -151,26 +145,8 @@ void TorvaProcessor::updateStereoSplit()
     if (! splitIsDue (*this))
         return;
 
-    const auto onMessageThread = isOnMessageThread();
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
-
-    const auto previousBatch = applyingBatch;
-    applyingBatch = true;
+    const ScopedUndoStep step (*this);
     splitLanes (*this);
-    applyingBatch = false;
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
-
-    applyingBatch = previousBatch;
 }
 
 void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
@@ -195,16 +171,7 @@ void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
 
 void TorvaProcessor::equaliseStereoSides (int previousEdit)
 {
-    const auto onMessageThread = isOnMessageThread();
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
-
-    const auto previousBatch = applyingBatch;
-    applyingBatch = true;
+    const ScopedUndoStep step (*this);
 
     if (previousEdit == editRightSide)
         for (const auto& pair : mirroredPairs)
@@ -214,12 +181,4 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
 
     if (choiceOf (*this, "stereoMode") == modeDualMono)
         setPlain (*this, "stereoMode", static_cast<float> (modeLink));
-
-    applyingBatch = previousBatch;
-
-    if (onMessageThread)
-    {
-        flushParametersForUndo();
-        undoManager.beginNewTransaction();
-    }
 }
