@@ -76,13 +76,7 @@ void TorvaEditor::Advanced::UnitPicker::paint (juce::Graphics& g)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    juce::Path well;
-    well.addRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
-    g.setColour (juce::Colour (0x30ffffff));
-    g.fillRoundedRectangle (0.0f, 1.0f, w, h, 3.0f);
-    g.setColour (juce::Colour (0xff050506));
-    g.fillPath (well);
-    torva::ui::insetShadow (g, well, juce::Colours::black, 2.0f, 3.0f);
+    torva::ui::drawLensWell (g, w, h);
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 3.0f, 1.0f);
 

@@ -120,16 +120,7 @@ void LensKey::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = std::max (static_cast<float> (getHeight()) - 1.0f, 0.0f);
-
-    juce::Path well;
-    well.addRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
-
-    // A light lip along the lower edge, then the well over it.
-    g.setColour (juce::Colour (0x30ffffff));
-    g.fillRoundedRectangle (0.0f, 1.0f, w, h, 3.0f);
-    g.setColour (juce::Colour (0xff050506));
-    g.fillPath (well);
-    torva::ui::insetShadow (g, well, juce::Colours::black, 2.0f, 3.0f);
+    torva::ui::drawLensWell (g, w, h);
 
     const auto on = getToggleState();
     torva::ui::drawLensKey (g, { 3.0f, 3.0f, std::max (w - 6.0f, 0.0f), std::max (h - 6.0f, 0.0f) }, on);

@@ -11,23 +11,6 @@ namespace
 {
     juce::Colour argb (juce::uint32 value) { return juce::Colour (value); }
 
-    /** The warm-white lamp glass, hot spot high in the middle. */
-    void fillWarmLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r)
-    {
-        fillRadial (g, lens, { r.getX() + 0.5f * r.getWidth(), r.getY() + 0.38f * r.getHeight() },
-                    std::hypot (0.5f * r.getWidth(), 0.62f * r.getHeight()),
-                    { { 0.0, argb (0xfff6f1e4) }, { 0.45, argb (0xffe8e0cc) },
-                      { 0.92, argb (0xffcfc4a6) }, { 1.0, argb (0xffcfc4a6) } });
-    }
-
-    /** The unlit glass: a dull grey lens, darker towards its rim. */
-    void fillDarkLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r)
-    {
-        fillRadial (g, lens, { r.getX() + 0.5f * r.getWidth(), r.getY() + 0.36f * r.getHeight() },
-                    std::hypot (0.5f * r.getWidth(), 0.64f * r.getHeight()),
-                    { { 0.0, argb (0xff8e8a80) }, { 0.5, argb (0xff5c5850) }, { 1.0, argb (0xff2e2c28) } });
-    }
-
     juce::Path roundedRect (juce::Rectangle<float> r, float corner)
     {
         juce::Path p;

@@ -29,17 +29,9 @@ namespace
         g.reduceClipRegion (clip.getSmallestIntegerContainer());
         g.addTransform (juce::AffineTransform::scale (rx / ry, 1.0f, c.x, 0.0f));
 
-        juce::ColourGradient gradient;
-        gradient.isRadial = true;
-        gradient.point1 = c;
-        gradient.point2 = c.translated (ry, 0.0f);
-
-        for (const auto& [position, colour] : stops)
-            gradient.addColour (position, colour);
-
         // Four radii each way: wide enough that the stretched square covers
         // the whole clip, where the last stop continues.
-        g.setGradientFill (gradient);
+        g.setGradientFill (radialGradient (c, ry, stops));
         g.fillRect (c.x - 4.0f * ry, c.y - 4.0f * ry, 8.0f * ry, 8.0f * ry);
     }
 

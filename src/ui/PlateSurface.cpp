@@ -363,15 +363,7 @@ void radial (juce::Graphics& g, float cx, float cy, float r, ColourStops stops)
     if (stops.size() == 0)
         return;
 
-    juce::ColourGradient gradient;
-    gradient.isRadial = true;
-    gradient.point1 = { cx, cy };
-    gradient.point2 = { cx + r, cy };
-
-    for (const auto& [position, colour] : stops)
-        gradient.addColour (position, colour);
-
-    g.setGradientFill (gradient);
+    g.setGradientFill (radialGradient ({ cx, cy }, r, stops));
     g.fillRect (cx - r, cy - r, 2.0f * r, 2.0f * r);
 }
 

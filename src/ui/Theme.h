@@ -151,10 +151,24 @@ void drawKnobScale (juce::Graphics& g, juce::Point<float> centre, float radius, 
 
 using ColourStops = std::initializer_list<std::pair<double, juce::Colour>>;
 
-/** Fills the path with a radial gradient from the centre out to the radius
-    with exactly the given stops. */
+/** A radial gradient from the centre out to the radius with exactly the
+    given stops. */
+juce::ColourGradient radialGradient (juce::Point<float> centre, float radius, ColourStops stops);
+
+/** Fills the path with radialGradient (centre, radius, stops). */
 void fillRadial (juce::Graphics& g, const juce::Path& path, juce::Point<float> centre, float radius,
                  ColourStops stops);
+
+/** The warm-white lit lamp glass filling the lens over r, its hot spot high
+    in the middle. */
+void fillWarmLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r);
+
+/** The unlit lamp glass: a dull grey lens, darker towards its rim. */
+void fillDarkLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r);
+
+/** The recessed well a lens key sits in, w x h at the origin: a light lip
+    along its lower edge, then the dark well with its inset shadow. */
+void drawLensWell (juce::Graphics& g, float w, float h);
 
 /** The recessed channel behind a column of keys, its shadow cast away from
     the light at (330, -70) in the coordinates drawn into. */

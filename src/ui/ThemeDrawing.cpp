@@ -252,12 +252,8 @@ void drawKnobScale (juce::Graphics& g, juce::Point<float> centre, float radius, 
     drawPass (0.0f, colour, true);
 }
 
-void fillRadial (juce::Graphics& g, const juce::Path& path, juce::Point<float> centre, float radius,
-                 ColourStops stops)
+juce::ColourGradient radialGradient (juce::Point<float> centre, float radius, ColourStops stops)
 {
-    if (stops.size() == 0)
-        return;
-
     juce::ColourGradient gradient;
     gradient.isRadial = true;
     gradient.point1 = centre;
@@ -266,8 +262,45 @@ void fillRadial (juce::Graphics& g, const juce::Path& path, juce::Point<float> c
     for (const auto& [position, colour] : stops)
         gradient.addColour (position, colour);
 
-    g.setGradientFill (gradient);
+    return gradient;
+}
+
+void fillRadial (juce::Graphics& g, const juce::Path& path, juce::Point<float> centre, float radius,
+                 ColourStops stops)
+{
+    if (stops.size() == 0)
+        return;
+
+    g.setGradientFill (radialGradient (centre, radius, stops));
     g.fillPath (path);
+}
+
+void fillWarmLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r)
+{
+    fillRadial (g, lens, { r.getX() + 0.5f * r.getWidth(), r.getY() + 0.38f * r.getHeight() },
+                std::hypot (0.5f * r.getWidth(), 0.62f * r.getHeight()),
+                { { 0.0, shade (0xfff6f1e4) }, { 0.45, shade (0xffe8e0cc) },
+                  { 0.92, shade (0xffcfc4a6) }, { 1.0, shade (0xffcfc4a6) } });
+}
+
+void fillDarkLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r)
+{
+    fillRadial (g, lens, { r.getX() + 0.5f * r.getWidth(), r.getY() + 0.36f * r.getHeight() },
+                std::hypot (0.5f * r.getWidth(), 0.64f * r.getHeight()),
+                { { 0.0, shade (0xff8e8a80) }, { 0.5, shade (0xff5c5850) }, { 1.0, shade (0xff2e2c28) } });
+}
+
+void drawLensWell (juce::Graphics& g, float w, float h)
+{
+    juce::Path well;
+    well.addRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+
+    // A light lip along the lower edge, then the well over it.
+    g.setColour (shade (0x30ffffff));
+    g.fillRoundedRectangle (0.0f, 1.0f, w, h, 3.0f);
+    g.setColour (shade (0xff050506));
+    g.fillPath (well);
+    insetShadow (g, well, juce::Colours::black, 2.0f, 3.0f);
 }
 
 void drawKeyChannel (juce::Graphics& g, juce::Rectangle<float> r)
@@ -321,14 +354,11 @@ void drawLensKey (juce::Graphics& g, juce::Rectangle<float> r, bool lit)
 
     if (lit)
     {
-        fillRadial (g, lens, { x + w / 2.0f, y + 0.38f * h }, std::hypot (w / 2.0f, 0.62f * h),
-                    { { 0.0, shade (0xfff6f1e4) }, { 0.45, shade (0xffe8e0cc) },
-                      { 0.92, shade (0xffcfc4a6) }, { 1.0, shade (0xffcfc4a6) } });
+        fillWarmLens (g, lens, r);
         return;
     }
 
-    fillRadial (g, lens, { x + w / 2.0f, y + 0.36f * h }, std::hypot (w / 2.0f, 0.64f * h),
-                { { 0.0, shade (0xff8e8a80) }, { 0.5, shade (0xff5c5850) }, { 1.0, shade (0xff2e2c28) } });
+    fillDarkLens (g, lens, r);
     insetShadow (g, lens, shade (0xcc000000), 1.0f, 3.0f);
 }
 
