@@ -12,23 +12,6 @@
 
 namespace
 {
-juce::RangedAudioParameter& parameterOf (TorvaProcessor& processor, const char* id)
-{
-    auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr);
-    return *p;
-}
-
-/** The parameter's own current plain value. The raw value the state keeps is
-    not yet updated while a parameter notifies the listeners added after the
-    state's own (the framework calls the newest first), so the attachments'
-    callbacks must not read it. */
-float plainOf (TorvaProcessor& processor, const char* id)
-{
-    const auto& p = parameterOf (processor, id);
-    return p.convertFrom0to1 (p.getValue());
-}
-
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
@@ -100,10 +83,10 @@ void TorvaEditor::Advanced::UnitPicker::paint (juce::Graphics& g)
 //==============================================================================
 TorvaEditor::Advanced::Advanced (TorvaProcessor& processorToUse, torva::ui::ValueBubble& bubbleToUse)
     : Panel (processorToUse, bubbleToUse, 405.0f),
-      stereoModeAttachment (parameterOf (processorToUse, "stereoMode"), [this] (float v) { stereoModeChanged (v); },
+      stereoModeAttachment (processorToUse.parameterById ("stereoMode"), [this] (float v) { stereoModeChanged (v); },
                             nullptr),
-      dualUnitAttachment (parameterOf (processorToUse, "dualUnit"), [this] (float) { updateHpfKnobs(); }, nullptr),
-      unitLinkAttachment (parameterOf (processorToUse, "unitLink"), [this] (float) { updateHpfKnobs(); }, nullptr)
+      dualUnitAttachment (processorToUse.parameterById ("dualUnit"), [this] (float) { updateHpfKnobs(); }, nullptr),
+      unitLinkAttachment (processorToUse.parameterById ("unitLink"), [this] (float) { updateHpfKnobs(); }, nullptr)
 {
     unitPicker.setBounds (0, 0, 57, 25);
     unitPicker.setTooltip ("SC HPF UNIT " + utf8 ("\xc2\xb7")
@@ -148,7 +131,7 @@ TorvaEditor::Advanced::Advanced (TorvaProcessor& processorToUse, torva::ui::Valu
     lamp ("noise", 248.4f, 87.0f, "NOISE" + dot + "vintage hiss");
     auto* headroom = knob ("headroom", 372.4f, 94.0f, { "AUTO", "-6" },
                            "HEADROOM" + dot + "internal operating level; fully left = AUTO (set per Era)");
-    headroom->setDetent (parameterOf (processor, "headroomAuto"), "AUTO", 0.12f, -24.0f, -6.0f,
+    headroom->setDetent (processor.parameterById ("headroomAuto"), "AUTO", 0.12f, -24.0f, -6.0f,
                          &processor.undoManager);
     knob ("nukeBlend", 453.9f, 94.0f, { "0", "100" }, "NUKE" + dot + "parallel all-buttons layer");
     knob ("punch", 539.5f, 94.0f, { "0", "100" },
@@ -185,8 +168,8 @@ void TorvaEditor::Advanced::stereoModeChanged (float newValue)
 
 void TorvaEditor::Advanced::updateHpfKnobs()
 {
-    const auto dual = std::lround (plainOf (processor, "dualUnit"));
-    const auto linked = plainOf (processor, "unitLink") > 0.5f;
+    const auto dual = std::lround (processor.parameterPlain ("dualUnit"));
+    const auto linked = processor.parameterPlain ("unitLink") > 0.5f;
     const auto dot = utf8 (" \xc2\xb7 ");
 
     if (era2Selector != nullptr)

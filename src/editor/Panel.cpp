@@ -120,9 +120,7 @@ Panel::~Panel() = default;
 
 juce::RangedAudioParameter& Panel::parameter (const char* id) const
 {
-    auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr); // every id handed to the factories is in the layout
-    return *p;
+    return processor.parameterById (id);
 }
 
 torva::ui::Knob* Panel::knob (const char* id, float x, float y, juce::StringArray labels, const juce::String& tooltip)

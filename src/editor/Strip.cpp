@@ -22,25 +22,9 @@ constexpr float learnRestoreTolerance = 1.0e-4f;
 
 constexpr int learnTickMs = 100;
 
-juce::RangedAudioParameter& parameterOf (TorvaProcessor& processor, const char* id)
-{
-    auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr);
-    return *p;
-}
-
-/** The parameter's own plain value. The attachments' callbacks run while the
-    framework is still notifying listeners, before the state's raw value is
-    updated, so the raw value must not be read here. */
-float plainOf (TorvaProcessor& processor, const char* id)
-{
-    const auto& p = parameterOf (processor, id);
-    return p.convertFrom0to1 (p.getValue());
-}
-
 int choiceOf (TorvaProcessor& processor, const char* id)
 {
-    return static_cast<int> (std::lround (plainOf (processor, id)));
+    return static_cast<int> (std::lround (processor.parameterPlain (id)));
 }
 
 /** Sets a plain value as one complete gesture (one undo step). */
@@ -64,7 +48,7 @@ void setPlainAsGesture (juce::RangedAudioParameter& p, float plain)
 void mirrorRelative (torva::ui::Knob& knob, TorvaProcessor& processor, const char* otherId,
                      std::function<bool()> enabled)
 {
-    auto* other = &parameterOf (processor, otherId);
+    auto* other = &processor.parameterById (otherId);
     auto gestureOpen = std::make_shared<bool> (false);
 
     knob.onDragStart = [other, enabled, gestureOpen] {
@@ -150,9 +134,9 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     sideSelector->onChange = [this] (int oldIndex, int newIndex) { sideChanged (oldIndex, newIndex); };
 
     stereoModeAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameterOf (processor, "stereoMode"), [this] (float) { updateStereo(); }, nullptr);
+        processor.parameterById ("stereoMode"), [this] (float) { updateStereo(); }, nullptr);
     stereoEditAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameterOf (processor, "stereoEdit"), [this] (float) { updateStereo(); }, nullptr);
+        processor.parameterById ("stereoEdit"), [this] (float) { updateStereo(); }, nullptr);
 
     seg ("dualUnit", 457.6f, 25.5f, { "OFF", "SER", "PAR" }, { 29.6f, 29.9f, 30.1f },
          "DUAL UNIT" + dot + "SER / PAR add a second unit under the first (series or parallel)");
@@ -162,11 +146,11 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     linkKey.setTooltip ("UNIT LINK" + dot
                         + "on: both units share INPUT, OUTPUT, ATTACK, RELEASE and RATIO. Off: unit 2 has its own "
                           "(starting from unit 1's settings)");
-    unitLinkAttachment = std::make_unique<juce::ButtonParameterAttachment> (parameterOf (processor, "unitLink"),
+    unitLinkAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.parameterById ("unitLink"),
                                                                             linkKey, &processor.undoManager);
     linkKey.getProperties().set ("paramId", "unitLink");
     dualUnitAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameterOf (processor, "dualUnit"), [this] (float) { updateDualControls(); }, nullptr);
+        processor.parameterById ("dualUnit"), [this] (float) { updateDualControls(); }, nullptr);
     updateDualControls();
 
     mixKnob = knob ("mix", 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend");
@@ -176,7 +160,7 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     // MIX carries the right/side MIX along only while the sides are edited
     // together yet still split, so that the one visible knob moves both.
     mirrorRelative (*mixKnob, processor, "sideMix", [this] {
-        return choiceOf (processor, "stereoEdit") == editBoth && plainOf (processor, "stereoSplit") > 0.5f;
+        return choiceOf (processor, "stereoEdit") == editBoth && processor.parameterPlain ("stereoSplit") > 0.5f;
     });
     updateStereo();
 
@@ -257,7 +241,7 @@ void TorvaEditor::Strip::learnClicked()
 
         for (const auto& [id, value] : saved)
         {
-            auto& p = parameterOf (processor, id);
+            auto& p = processor.parameterById (id);
 
             if (std::abs (p.convertFrom0to1 (p.getValue()) - value) > learnRestoreTolerance)
             {
@@ -272,9 +256,9 @@ void TorvaEditor::Strip::learnClicked()
         return;
     }
 
-    processor.preLearnInput = plainOf (processor, "input");
-    processor.preLearnOutput = plainOf (processor, "output");
-    processor.preLearnOutput2 = plainOf (processor, "output2");
+    processor.preLearnInput = processor.parameterPlain ("input");
+    processor.preLearnOutput = processor.parameterPlain ("output");
+    processor.preLearnOutput2 = processor.parameterPlain ("output2");
 
     engine.learnReset = false;
     engine.inputLearnRequest = true;

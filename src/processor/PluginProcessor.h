@@ -358,6 +358,16 @@ public:
         complete gesture, unless it is already near-equal. */
     void setParameterPlain (const juce::String& parameterId, float plainValue);
 
+    /** The parameter of an id the code names; every such id is in the
+        layout, and an unknown one throws std::logic_error. */
+    juce::RangedAudioParameter& parameterById (const juce::String& parameterId) const;
+
+    /** The parameter's own current plain value (0 for an unknown id). The
+        raw value the state keeps is not yet updated while a parameter
+        notifies the listeners added after the state's own (the framework
+        calls the newest first), so parameter callbacks read this instead. */
+    float parameterPlain (const juce::String& parameterId) const;
+
     /** beginChangeGesture, setValueNotifyingHost, endChangeGesture. */
     static void performCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 

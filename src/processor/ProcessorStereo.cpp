@@ -39,38 +39,19 @@ constexpr std::array<MirroredPair, 17> mirroredPairs { {
     { "unit2Ratio4", "side2Ratio4" },
 } };
 
-juce::RangedAudioParameter& parameterById (TorvaProcessor& processor, const char* id)
+int choiceOf (const TorvaProcessor& processor, const char* id)
 {
-    auto* parameter = processor.apvts.getParameter (id);
-    jassert (parameter != nullptr); // every id here exists in the layout
-    return *parameter;
+    return juce::roundToInt (processor.parameterPlain (id));
 }
 
-int choiceOf (TorvaProcessor& processor, const char* id)
+bool switchOn (const TorvaProcessor& processor, const char* id)
 {
-    auto& parameter = parameterById (processor, id);
-    return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
-}
-
-bool switchOn (TorvaProcessor& processor, const char* id)
-{
-    auto& parameter = parameterById (processor, id);
-    return parameter.convertFrom0to1 (parameter.getValue()) > 0.5f;
-}
-
-void setPlain (TorvaProcessor& processor, const char* id, float plainValue)
-{
-    auto& parameter = parameterById (processor, id);
-    const auto target = parameter.convertTo0to1 (plainValue);
-
-    if (! TorvaProcessor::nearEqual (parameter.getValue(), target))
-        TorvaProcessor::performCompleteGesture (parameter, target);
+    return processor.parameterPlain (id) > 0.5f;
 }
 
 void copyParameter (TorvaProcessor& processor, const char* from, const char* to)
 {
-    auto& source = parameterById (processor, from);
-    setPlain (processor, to, source.convertFrom0to1 (source.getValue()));
+    processor.setParameterPlain (to, processor.parameterPlain (from));
 }
 
 /** Rides in the undo step of an automatic split. Undoing that step would
@@ -126,12 +107,12 @@ bool splitIsDue (TorvaProcessor& processor)
 void splitLanes (TorvaProcessor& processor)
 {
     if (choiceOf (processor, "stereoMode") == modeLink)
-        setPlain (processor, "stereoMode", static_cast<float> (modeDualMono));
+        processor.setParameterPlain ("stereoMode", static_cast<float> (modeDualMono));
 
     for (const auto& pair : mirroredPairs)
         copyParameter (processor, pair.main, pair.side);
 
-    setPlain (processor, "stereoSplit", 1.0f);
+    processor.setParameterPlain ("stereoSplit", 1.0f);
 
     // The marker must follow the parameter changes into the same
     // transaction, so they are written into the state tree first.
@@ -177,8 +158,8 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
         for (const auto& pair : mirroredPairs)
             copyParameter (*this, pair.side, pair.main);
 
-    setPlain (*this, "stereoSplit", 0.0f);
+    setParameterPlain ("stereoSplit", 0.0f);
 
     if (choiceOf (*this, "stereoMode") == modeDualMono)
-        setPlain (*this, "stereoMode", static_cast<float> (modeLink));
+        setParameterPlain ("stereoMode", static_cast<float> (modeLink));
 }

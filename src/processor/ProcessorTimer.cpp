@@ -7,6 +7,8 @@
 #include "dsp/Calibration.h"
 #include "model/Log.h"
 
+#include <stdexcept>
+
 namespace
 {
 constexpr int dualOff = 0;
@@ -17,24 +19,29 @@ constexpr float learnFloorDbfs = -80.0f;
 constexpr float levelMatchFloorDbfs = -60.0f;
 constexpr float maxSlotTrimDb = 12.0f;
 
-juce::RangedAudioParameter& parameterById (TorvaProcessor& processor, const char* id)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    jassert (parameter != nullptr); // every id here exists in the layout
-    return *parameter;
-}
-
-float plainOf (TorvaProcessor& processor, const char* id)
-{
-    auto& parameter = parameterById (processor, id);
-    return parameter.convertFrom0to1 (parameter.getValue());
-}
-
 float plainOf (const std::atomic<float>* raw)
 {
     return raw->load();
 }
 } // namespace
+
+juce::RangedAudioParameter& TorvaProcessor::parameterById (const juce::String& parameterId) const
+{
+    // The ids are fixed in code; a missing one is a build fault that must
+    // not turn into a null reference.
+    if (auto* parameter = apvts.getParameter (parameterId))
+        return *parameter;
+
+    throw std::logic_error (("no parameter " + parameterId).toStdString());
+}
+
+float TorvaProcessor::parameterPlain (const juce::String& parameterId) const
+{
+    if (auto* parameter = apvts.getParameter (parameterId))
+        return parameter->convertFrom0to1 (parameter->getValue());
+
+    return 0.0f;
+}
 
 void TorvaProcessor::setParameterPlain (const juce::String& parameterId, float plainValue)
 {
@@ -55,12 +62,12 @@ void TorvaProcessor::syncUnit2FromUnit1()
     // In series the second unit hears the first unit's output, which already
     // carries the output gain: its input is lowered by the same amount so
     // that it starts at the same drive.
-    const auto s = juce::roundToInt (plainOf (*this, "dualUnit")) == dualSerial ? 1.0f : 0.0f;
+    const auto s = juce::roundToInt (parameterPlain ("dualUnit")) == dualSerial ? 1.0f : 0.0f;
 
     setParameterPlain ("input2", plainOf (raw.input) - s * plainOf (raw.output));
     setParameterPlain ("output2", plainOf (raw.output));
     setParameterPlain ("attack2", plainOf (raw.attack));
-    setParameterPlain ("scHpf2", plainOf (*this, "scHpf"));
+    setParameterPlain ("scHpf2", parameterPlain ("scHpf"));
     setParameterPlain ("release2", plainOf (raw.release));
     setParameterPlain ("unit2Ratio1", plainOf (raw.ratio1));
     setParameterPlain ("unit2Ratio2", plainOf (raw.ratio2));
@@ -121,7 +128,7 @@ void TorvaProcessor::timerCallback()
     applyPendingLatency();
 
     // 3. Dual-unit link.
-    const auto dual = juce::roundToInt (plainOf (*this, "dualUnit"));
+    const auto dual = juce::roundToInt (parameterPlain ("dualUnit"));
 
     if (lastDualUnit == dualOff && dual != dualOff && plainOf (raw.unitLink) > 0.5f)
         setParameterPlain ("unitLink", 0.0f);
@@ -159,7 +166,7 @@ void TorvaProcessor::timerCallback()
                              - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
             setParameterPlain ("input", juce::jlimit (0.0f, 48.0f, input));
 
-            if (plainOf (raw.delta) < 0.5f && plainOf (*this, "scListen") < 0.5f)
+            if (plainOf (raw.delta) < 0.5f && parameterPlain ("scListen") < 0.5f)
                 engine.outputLearnRequest.store (true);
         }
     }
@@ -173,7 +180,7 @@ void TorvaProcessor::timerCallback()
         {
             const auto correct = [this, correction] (const char* id)
             {
-                setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, plainOf (*this, id) + correction));
+                setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, parameterPlain (id) + correction));
             };
 
             const auto linked = plainOf (raw.unitLink) >= 0.5f;

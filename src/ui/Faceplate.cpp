@@ -4,7 +4,6 @@
 #include "ui/FacePlatePaint.h"
 #include "ui/ParameterChange.h"
 
-#include <stdexcept>
 #include <utility>
 
 namespace torva::ui
@@ -48,20 +47,10 @@ namespace
 
     bool ownParameters (int unit, bool linked) { return unit != 2 || linked; }
 
-    juce::RangedAudioParameter& parameterFor (TorvaProcessor& p, const juce::String& id)
-    {
-        // The ids are fixed in code and every one exists in the layout; a
-        // missing one is a build fault that must not turn into a null bind.
-        if (auto* param = p.apvts.getParameter (id))
-            return *param;
-
-        throw std::logic_error (("no parameter " + id).toStdString());
-    }
-
     juce::RangedAudioParameter& knobParameter (TorvaProcessor& p, int unit, bool linked, int stereoEdit,
                                                const char* base, const char* sideBase)
     {
-        return parameterFor (p, boundId (knobIds (base, sideBase), ownParameters (unit, linked), stereoEdit));
+        return p.parameterById (boundId (knobIds (base, sideBase), ownParameters (unit, linked), stereoEdit));
     }
 
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -93,7 +82,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
       attack (knobParameter (p, unitNumber, isLinked, edit, "attack", "Attack"), &p.undoManager, 21.0f),
       release (knobParameter (p, unitNumber, isLinked, edit, "release", "Release"), &p.undoManager, 21.0f),
       meter (p),
-      eraSelector (parameterFor (p, unitNumber == 2 ? "era2" : "era"), &p.undoManager)
+      eraSelector (p.parameterById (unitNumber == 2 ? "era2" : "era"), &p.undoManager)
 {
     setSize (900, 293);
 
@@ -119,7 +108,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     release.fineFactor = 10.0f;
 
     const auto& attackRange = attack.getParameter().getNormalisableRange();
-    attack.setDetent (parameterFor (p, "colorOnly"), "OFF", 1.0f / 7.0f, attackRange.start, attackRange.end,
+    attack.setDetent (p.parameterById ("colorOnly"), "OFF", 1.0f / 7.0f, attackRange.start, attackRange.end,
                       &p.undoManager);
 
     linkInputToOutput();
@@ -162,7 +151,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     if (unit == 1)
     {
         serialAttachment = std::make_unique<juce::ParameterAttachment> (
-            parameterFor (p, "unitSerial"), [this] (float) { refreshSerial(); }, nullptr);
+            p.parameterById ("unitSerial"), [this] (float) { refreshSerial(); }, nullptr);
         serialAttachment->sendInitialUpdate();
     }
 
@@ -172,7 +161,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     if (unit == 2)
     {
         panelToggle.setTooltip (utf8 ("UNIT 2 ON \xc2\xb7 switch the second unit in or out"));
-        unit2OnAttachment = std::make_unique<juce::ButtonParameterAttachment> (parameterFor (p, "unit2On"),
+        unit2OnAttachment = std::make_unique<juce::ButtonParameterAttachment> (p.parameterById ("unit2On"),
                                                                                panelToggle, &p.undoManager);
         panelToggle.getProperties().set ("paramId", "unit2On");
 
