@@ -26,6 +26,14 @@ TORVA_DSP_HOT float finiteOrZero (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
 }
+
+/** Colour only drives the FET clip and the output stages at the level that
+    compression would have produced (`levelRatio`); the output then gets its
+    level back, so that colour colours and never compresses. */
+TORVA_DSP_HOT float restoreLevel (float output, float levelRatio) noexcept
+{
+    return levelRatio != 1.0f && levelRatio > 0.0f ? output / levelRatio : output;
+}
 } // namespace detail
 
 TORVA_DSP_HOT bool FetUnit::glideTick() noexcept

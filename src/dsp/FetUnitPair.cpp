@@ -13,6 +13,7 @@
 namespace torva::dsp
 {
 using detail::finiteOrZero;
+using detail::restoreLevel;
 
 namespace
 {
@@ -199,8 +200,8 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
     const float f1 = result.fetOutput.lane1();
     feedback = { f0, f1 };
     side.feedback = { f1, f1 };
-    left = result.output.lane0();
-    right = result.output.lane1();
+    left = restoreLevel (result.output.lane0(), ratio0);
+    right = restoreLevel (result.output.lane1(), ratio1);
 }
 
 void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
@@ -283,10 +284,10 @@ void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float m
     side.feedback = { fet[1], fet[1] };
     second.feedback = { fet[2], fet[3] };
     secondSide.feedback = { fet[3], fet[3] };
-    left = out[0];
-    right = out[1];
-    secondLeft = out[2];
-    secondRight = out[3];
+    left = restoreLevel (out[0], ratio0);
+    right = restoreLevel (out[1], ratio1);
+    secondLeft = restoreLevel (out[2], ratio2);
+    secondRight = restoreLevel (out[3], ratio3);
 }
 
 //==============================================================================

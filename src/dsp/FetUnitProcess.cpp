@@ -13,6 +13,7 @@ namespace torva::dsp
 using detail::finiteOrZero;
 using detail::levelGuard;
 using detail::log2Of10Over20;
+using detail::restoreLevel;
 
 namespace
 {
@@ -160,7 +161,8 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
     if (colourTracking)
     {
         // Colour only: no reduction is applied, but the colour stages work at
-        // the level compression would have produced.
+        // the level compression would have produced, and the output gets the
+        // input's level back.
         const float y0 = gains.lane0();
         const float y1 = gains.lane1();
         trackGain = { y0, y1 };
@@ -172,6 +174,8 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
             levelRatioTarget = std::sqrt (energyOut / energyIn);
         levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
         colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4::broadcast (1.0f), outputGain, levelRatio, left, right);
+        left = restoreLevel (left, levelRatio);
+        right = restoreLevel (right, levelRatio);
         return;
     }
 

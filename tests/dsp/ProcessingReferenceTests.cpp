@@ -79,7 +79,7 @@ const std::vector<UnitCase>& unitCases()
         { "voicing 3, Rev F, partial link, 24 dB high-pass", [] (auto& s) { s.voicing = 3; s.era = 2; s.link = 0.3f; s.scHpfHz = 150.0f; s.scHpfSlope = 2; }, true, false, 0.0f, 0x220f1a4252275177ull },
         { "voicing 2, Rev A, full link, tilt, first-order high-pass", [] (auto& s) { s.voicing = 2; s.era = 0; s.scTiltDb = 4.0f; s.scHpfHz = 80.0f; s.scHpfSlope = 0; s.ratioMask = 3; }, false, false, 0.0f, 0x7b22d8e8c212da95ull },
         { "voicing 1, AE, 12 dB high-pass, 2x", [] (auto& s) { s.voicing = 1; s.era = 3; s.ratioMask = 8; s.scHpfHz = 300.0f; }, true, false, 0.0f, 0xbbcb9370f91af2e3ull },
-        { "voicing 5, colour only tracking", [] (auto& s) { s.colorOnly = true; s.ratioMask = 4; }, true, false, 0.0f, 0xb5942959e6725bd8ull },
+        { "voicing 5, colour only tracking", [] (auto& s) { s.colorOnly = true; s.ratioMask = 4; }, true, false, 0.0f, 0x3db404cef67eb7c4ull },
         { "voicing 1, colour only", [] (auto& s) { s.voicing = 1; s.colorOnly = true; }, false, false, 0.0f, 0x569b68c4e9a17320ull },
         { "no keys, lookahead", [] (auto& s) { s.ratioMask = 0; }, true, false, 3.0f, 0xf8174ec5c2f8ae33ull },
         { "voicing 5, tolerance, serial 412, lookahead, external key", [] (auto& s) { s.tolerance = 2; s.ratioMask = 1; s.headroomAuto = true; s.era = 0; }, true, true, 1.5f, 0x64f48cee70f91537ull },
@@ -133,7 +133,7 @@ const std::vector<PairCase>& pairCases()
     static const std::vector<PairCase> cases {
         { "mid/side keys 8:1 and 12:1", [] (auto& m, auto& s) { m.ratioMask = 2; s.ratioMask = 4; }, false, 0x768b4c4b71e9d50bull },
         { "all buttons main, punch side, external keys", [] (auto& m, auto& s) { m.ratioMask = 15; s.ratioMask = 1; s.punch = 0.8f; }, true, 0x6d37c51d0098e411ull },
-        { "colour-only side", [] (auto& m, auto& s) { m.ratioMask = 8; s.colorOnly = true; }, false, 0xf5c229e38f534a6dull },
+        { "colour-only side", [] (auto& m, auto& s) { m.ratioMask = 8; s.colorOnly = true; }, false, 0xefd12183a03ae1efull },
         { "two-stage attacks of voicings 2 and 3", [] (auto& m, auto& s) { m.voicing = 2; s.voicing = 3; m.ratioMask = 7; s.ratioMask = 15; }, false, 0x98079635f49393efull },
         { "voicing 1 pair, external keys", [] (auto& m, auto& s) { m.voicing = 1; s.voicing = 1; m.ratioMask = 8; }, true, 0x930670d95d710ce7ull },
         { "different voicings run as two units", [] (auto& m, auto& s) { m.voicing = 5; s.voicing = 3; s.ratioMask = 4; }, false, 0xc3ddd05715553afcull },
