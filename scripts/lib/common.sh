@@ -16,7 +16,7 @@ TORVA_PACKAGES=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils
-    jackd2 jalv jack-tools lilv-utils
+    jackd2 jalv jack-tools lilv-utils liblilv-dev sordi
     openssl python3
 )
 
