@@ -372,7 +372,10 @@ void TorvaEditor::Content::dualUnitChanged (float newValue)
     advanced.repaint();
     pruneImages();
     layoutRack();
-    editor.updateSize();
+
+    // A host may automate the dual unit many times a second: the window
+    // follows once per message-loop turn, never inside the parameter change.
+    editor.requestSizeUpdate();
 
     if (created && unit2 != nullptr)
         revealLater (unit2->getY(), unit2->getBottom());

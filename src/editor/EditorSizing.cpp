@@ -11,8 +11,6 @@ namespace
 // The closed single-unit rack plus the toolbar: the cap never goes below it.
 constexpr int smallestCap = 405;
 
-// Room left on the display for the host's window frame, menus and docks.
-constexpr int displayMargin = 140;
 
 int roundPixels (double v) noexcept
 {
@@ -52,6 +50,31 @@ EditorGeometry computeEditorGeometry (float scale, int rackHeight, std::optional
     g.editorWidth = roundPixels (w * static_cast<double> (s));
     g.editorHeight = roundPixels (h * static_cast<double> (s));
     return g;
+}
+
+float fittingScale (float scale, int rackHeight, std::optional<int> displayUserHeight,
+                    int availableWidth, int availableHeight) noexcept
+{
+    auto s = usableScale (scale);
+
+    // The capped content grows as the scale shrinks, so one proportional step
+    // may not be enough; a few always are (the floor ends the search).
+    for (int attempt = 0; attempt < 8 && s > minimumScale; ++attempt)
+    {
+        const auto g = computeEditorGeometry (s, rackHeight, displayUserHeight);
+
+        if (g.editorWidth <= availableWidth && g.editorHeight <= availableHeight)
+            break;
+
+        const auto ratio = std::min (static_cast<double> (availableWidth) / g.editorWidth,
+                                     static_cast<double> (availableHeight) / g.editorHeight);
+        // Rounding of the window size may leave it a pixel too large: always
+        // step down a little further than the ratio says.
+        const auto smaller = std::min (static_cast<float> (static_cast<double> (s) * ratio), s - 0.001f);
+        s = std::max (minimumScale, smaller);
+    }
+
+    return s;
 }
 
 float scaleForWidth (int width) noexcept

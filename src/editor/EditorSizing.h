@@ -14,6 +14,10 @@ inline constexpr int toolbarHeight = 39;
     window never collapses to nothing on a tiny display. */
 inline constexpr int minimumContentHeight = 79;
 
+/** Room left on the display for the host's window frame, menus and docks:
+    the content is capped so that the scaled window leaves it free. */
+inline constexpr int displayMargin = 140;
+
 /** The UI scale range: below it the legends are unreadable, above it the
     window outgrows common displays. */
 inline constexpr float minimumScale = 0.75f;
@@ -43,6 +47,13 @@ float usableScale (float scale) noexcept;
     leaves 140 pixels of the display free, but never below 405 logical
     pixels (one closed unit); the rack scrolls when capped. */
 EditorGeometry computeEditorGeometry (float scale, int rackHeight, std::optional<int> displayUserHeight) noexcept;
+
+/** The largest scale, at most the given one, at which the editor fits a room
+    of availableWidth x availableHeight window pixels (what the display's work
+    area leaves for it), never below minimumScale: enlarging never pushes the
+    window off the display. */
+float fittingScale (float scale, int rackHeight, std::optional<int> displayUserHeight,
+                    int availableWidth, int availableHeight) noexcept;
 
 /** The UI scale a window width implies: width / 900 held in 0.75 .. 2. */
 float scaleForWidth (int width) noexcept;

@@ -26,6 +26,14 @@ juce::PopupMenu::Item subMenuItem (const juce::String& text, const juce::PopupMe
     return item;
 }
 
+juce::PopupMenu::Options mainMenuOptions (juce::Component& button)
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (&button)
+        .withMinimumWidth (236)
+        .withMaximumNumColumns (1);
+}
+
 juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& tip)
 {
     item.customComponent = new TipRow (item, tip);
@@ -310,30 +318,16 @@ juce::PopupMenu TorvaEditor::Toolbar::buildMenu()
 
 void TorvaEditor::Toolbar::showMenu()
 {
-    auto options = juce::PopupMenu::Options().withTargetComponent (&menuButton).withMinimumWidth (236);
-
-    // Inside the content the menu is drawn scaled with it.
-    if (overlayParent != nullptr)
-        options = options.withParentComponent (overlayParent);
-
-    buildMenu().showMenuAsync (options);
+    // A window of its own, scaled like the button it drops from: the editor
+    // is too short for the rows, and a parent that is too short makes the
+    // framework split a menu into columns.
+    buildMenu().showMenuAsync (torva::ui::mainMenuOptions (menuButton));
 }
 
 void TorvaEditor::Toolbar::toggleTooltips()
 {
     const auto wasOn = processor.tooltipsOn.exchange (! processor.tooltipsOn.load());
-
-    if (wasOn)
-    {
-        editor.tooltipWindow.reset();
-        return;
-    }
-
-    if (editor.tooltipWindow == nullptr)
-    {
-        editor.tooltipWindow = std::make_unique<juce::TooltipWindow> (&editor, 700);
-        editor.tooltipWindow->setAlwaysOnTop (true);
-    }
+    editor.showTooltips (! wasOn);
 }
 
 void TorvaEditor::Toolbar::copySystemInfo()

@@ -11,4 +11,9 @@ juce::PopupMenu::Item subMenuItem (const juce::String& text, const juce::PopupMe
 /** A row carrying a help text: the item drawn by a TipRow that shows the
     tip as its tooltip. */
 juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& tip);
+
+/** How the main menu is shown: in a window of its own that drops from the
+    button, at the button's scale (the editor's), always in one column (on
+    a display too short for all rows it scrolls), at least 236 wide. */
+juce::PopupMenu::Options mainMenuOptions (juce::Component& button);
 } // namespace torva::ui

@@ -3,6 +3,7 @@
 
 #include "editor/PresetBrowser.h"
 
+#include "editor/Alerts.h"
 #include "editor/PresetMetaPlate.h"
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
@@ -119,14 +120,9 @@ void PresetBrowser::showRowMenu (const Entry& entry)
 void PresetBrowser::dialog (std::unique_ptr<juce::AlertWindow> window,
                             std::function<void (juce::AlertWindow&)> action)
 {
-    auto* top = getTopLevelComponent();
-    auto* shown = window.release();
-    shown->setVisible (true);
-    top->addChildComponent (shown);
-    shown->centreWithSize (shown->getWidth(), shown->getHeight());
-
+    auto* shown = window.get();
     juce::Component::SafePointer<PresetBrowser> self (this);
-    shown->enterModalState (true,
+    torva::editor::showAlert (*this, std::move (window),
                             juce::ModalCallbackFunction::create ([self, shown, action] (int result) {
                                 if (result != 1 || self == nullptr)
                                     return;
@@ -136,8 +132,7 @@ void PresetBrowser::dialog (std::unique_ptr<juce::AlertWindow> window,
 
                                 if (self != nullptr)
                                     self->repaint();
-                            }),
-                            true);
+                            }));
 }
 
 //==============================================================================

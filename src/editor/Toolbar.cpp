@@ -5,6 +5,7 @@
 #include "editor/Toolbar.h"
 
 #include "editor/AboutPlate.h"
+#include "editor/Alerts.h"
 #include "editor/NoticePlate.h"
 #include "editor/PresetMetaPlate.h"
 #include "editor/UpdatePlate.h"
@@ -360,9 +361,7 @@ void TorvaEditor::Toolbar::showAbout()
 
 void TorvaEditor::Toolbar::alert (const juce::String& title, const juce::String& message)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &editor);
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &editor);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    editor.addAndMakeVisible (window);
-    window->setCentrePosition (editor.getWidth() / 2, editor.getHeight() / 2);
-    window->enterModalState (true, nullptr, true);
+    torva::editor::showAlert (editor, std::move (window));
 }

@@ -161,8 +161,8 @@ public:
         was accepted. Replaceable so that nothing is launched in tests. */
     std::function<bool (const juce::File&)> openInSystem;
 
-    /** Shows an alert with one "OK" button as a child of the editor, centred
-        on it; it deletes itself when dismissed. */
+    /** Shows an alert with one "OK" button over the editor, centred, at its
+        UI scale and in its look; it deletes itself when dismissed. */
     void alert (const juce::String& title, const juce::String& message);
 
 private:

@@ -1,6 +1,8 @@
 #include "editor/TorvaEditor.h"
 
 #include "editor/EditorContent.h"
+#include "editor/EditorPlacement.h"
+#include "editor/EditorTooltips.h"
 #include "editor/EditorSizing.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
@@ -56,9 +58,7 @@ TorvaEditor::TorvaEditor (TorvaProcessor& processorToEdit)
 {
     content = std::make_unique<Content> (*this, processor);
 
-    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xfff3ead3));
-    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff1d1a10));
-    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0x00000000));
+    // The look carries the tooltip colours and the alerts' card style.
     setLookAndFeel (&lookAndFeel);
 
     ++openEditors;
@@ -69,18 +69,7 @@ TorvaEditor::TorvaEditor (TorvaProcessor& processorToEdit)
     const auto tooltips = processor.tooltipsOn.load();
     processor.tooltipsOn.store (tooltips);
 
-    if (tooltips)
-    {
-        if (tooltipWindow == nullptr)
-        {
-            tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
-            tooltipWindow->setAlwaysOnTop (true);
-        }
-    }
-    else
-    {
-        tooltipWindow.reset();
-    }
+    showTooltips (tooltips);
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -90,6 +79,7 @@ TorvaEditor::TorvaEditor (TorvaProcessor& processorToEdit)
 
 TorvaEditor::~TorvaEditor()
 {
+    cancelPendingUpdate();
     setLookAndFeel (nullptr);
     content.reset();
 
@@ -100,6 +90,21 @@ TorvaEditor::~TorvaEditor()
     }
 
     tooltipWindow.reset();
+}
+
+void TorvaEditor::showTooltips (bool on)
+{
+    if (! on)
+    {
+        tooltipWindow.reset();
+        return;
+    }
+
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<torva::editor::EditorTooltipWindow> (*this);
+        tooltipWindow->setAlwaysOnTop (true);
+    }
 }
 
 int TorvaEditor::openEditorCount() noexcept
@@ -179,58 +184,76 @@ void TorvaEditor::resized()
     }
 
     processor.uiScale.store (s);
-    updateSize();
+    applySize (true);
 }
 
 void TorvaEditor::updateSize()
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        requestSizeUpdate();
+        return;
+    }
+
+    applySize (false);
+}
+
+void TorvaEditor::requestSizeUpdate()
+{
+    triggerAsyncUpdate();
+}
+
+void TorvaEditor::handleAsyncUpdate()
+{
+    applySize (false);
+}
+
+void TorvaEditor::applySize (bool keepPlace)
+{
     using namespace torva::editor;
+
+    // A direct resize answers every request made so far.
+    cancelPendingUpdate();
 
     const juce::ScopedValueSetter<bool> whileSizing (sizing, true);
 
-    // The display the window mostly sits on; before it is shown, the
-    // primary one (the host usually opens it there).
-    std::optional<int> userHeight;
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* chosen = nullptr;
+    const auto room = roomFor (*this, ! keepPlace);
 
-    if (isShowing())
-    {
-        const auto screenBounds = getScreenBounds();
-        int bestArea = -1;
+    // The content's height cap leaves the display's margin free and, where
+    // the window cannot move, stops at the room below it (the rack scrolls).
+    auto capHeight = room.userHeight;
+    if (capHeight.has_value())
+        capHeight = juce::jmin (*capHeight, room.availableHeight + displayMargin);
 
-        for (const auto& display : displays.displays)
-        {
-            const auto overlap = display.totalArea.getIntersection (screenBounds);
-            const auto area = overlap.getWidth() * overlap.getHeight();
+    const auto wanted = usableScale (processor.uiScale.load());
+    const auto scale = fittingScale (wanted, content->rackHeight(), capHeight,
+                                     room.availableWidth, room.availableHeight);
 
-            if (area >= bestArea)
-            {
-                bestArea = area;
-                chosen = &display;
-            }
-        }
-    }
-    else
-    {
-        chosen = displays.getPrimaryDisplay();
-    }
+    // The size the user actually gets is the one the menu ticks and the
+    // saved state keeps.
+    if (scale != wanted)
+        processor.uiScale.store (scale);
 
-    if (chosen != nullptr)
-        userHeight = chosen->userArea.getHeight();
-
-    const auto scale = usableScale (processor.uiScale.load());
-    const auto geometry = computeEditorGeometry (scale, content->rackHeight(), userHeight);
+    const auto geometry = computeEditorGeometry (scale, content->rackHeight(), capHeight);
 
     content->setBounds (content->getX(), content->getY(), contentWidth, geometry.contentHeight);
 
+    // The limits go to the constrainer itself: the framework's setResizeLimits
+    // re-creates the resize corner, which would drop a drag in progress.
     if (auto* boundsConstrainer = getConstrainer())
+    {
         boundsConstrainer->setFixedAspectRatio (geometry.aspectRatio);
-
-    setResizeLimits (geometry.minimumWidth, geometry.minimumHeight, geometry.maximumWidth, geometry.maximumHeight);
+        boundsConstrainer->setSizeLimits (geometry.minimumWidth, geometry.minimumHeight,
+                                          geometry.maximumWidth, geometry.maximumHeight);
+    }
 
     content->setTransform (juce::AffineTransform::scale (scale));
+
+    const auto grew = geometry.editorWidth > getWidth() || geometry.editorHeight > getHeight();
     setBounds (getX(), getY(), geometry.editorWidth, geometry.editorHeight);
+
+    if (grew && ! keepPlace)
+        keepWindowOnDisplay (*this);
 }
 
 void TorvaEditor::maybeShowFirstRunGuide()

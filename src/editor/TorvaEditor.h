@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorLook.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -15,7 +17,8 @@ class TorvaProcessor;
 
     Made only by TorvaProcessor::createEditor; the host (or the standalone
     window) owns and deletes it. Message thread only. */
-class TorvaEditor : public juce::AudioProcessorEditor
+class TorvaEditor : public juce::AudioProcessorEditor,
+                    private juce::AsyncUpdater
 {
 public:
     class Content;
@@ -43,8 +46,23 @@ public:
 
     /** Sets the editor's size, its size limits (0.75 to 2 times the base size,
         fixed aspect ratio) and the content's scale from uiScale and the
-        content's height, capped to fit the display. */
+        content's height, capped to fit the display: an enlarged window that
+        would stick out of the display's work area is moved back inside it
+        (when the window around the editor is ours to move) or gets a smaller
+        scale, which is stored. Message thread; a call from another thread
+        becomes requestSizeUpdate. Satisfies a pending request. */
     void updateSize();
+
+    /** Asks for updateSize on the message thread. Any thread; requests made
+        before it runs make one resize, and a request still pending when the
+        editor is deleted is dropped. Self-resizes that follow parameters
+        (which a host may automate many times a second) go through here, so
+        the host sees one resize per message-loop turn at most. */
+    void requestSizeUpdate();
+
+    /** Creates the tooltip window when on and none exists; deletes it when
+        off. */
+    void showTooltips (bool on);
 
     /** Schedules the first-run quick guide 500 ms from now, unless the user
         has seen it or a guide is already pending or shown in this process.
@@ -67,11 +85,17 @@ public:
     TorvaProcessor& processor;
 
 private:
+    void handleAsyncUpdate() override;
+
+    /** updateSize's work; keepPlace for a size that a drag or the host already
+        set, where the window must not move under the pointer. */
+    void applySize (bool keepPlace);
+
     /** The delayed part of maybeShowFirstRunGuide. */
     static void showFirstRunGuideIfStillShowing (juce::Component::SafePointer<TorvaEditor> editor);
 
     bool sizing = false;
-    juce::LookAndFeel_V4 lookAndFeel;
+    torva::editor::EditorLook lookAndFeel;
 
 public:
     std::unique_ptr<Content> content;

@@ -224,7 +224,11 @@ void TipRow::paint (juce::Graphics& g)
 
 void TipRow::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    getLookAndFeel().getIdealPopupMenuItemSizeWithOptions (rowItem.text, false, -1, idealWidth, idealHeight,
+    // Measured with its note, as the framework measures a plain row, so that
+    // label and note fit side by side.
+    const auto& note = rowItem.shortcutKeyDescription;
+    const auto measured = note.isEmpty() ? rowItem.text : rowItem.text + "   " + note;
+    getLookAndFeel().getIdealPopupMenuItemSizeWithOptions (measured, false, -1, idealWidth, idealHeight,
                                                            juce::PopupMenu::Options());
 }
 } // namespace torva::ui

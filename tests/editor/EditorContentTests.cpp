@@ -20,6 +20,16 @@ void pump (int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Runs the message loop until the condition holds (or about ten seconds). */
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    for (int i = 0; i < 2000 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
+
 TEST_F (EditorContent, theRackStacksFaceplatesStripAndDrawerForEveryUnitAndDrawerState)
 {
     struct Case
@@ -89,7 +99,10 @@ TEST_F (EditorContent, theDualUnitModeAddsChangesAndRemovesUnitTwoAndTheEditorFo
     ASSERT_NE (serial, nullptr);
     EXPECT_EQ (serial->unit, 2);
     EXPECT_EQ (serial->dualMode, 1);
-    EXPECT_GT (editor->getHeight(), singleHeight);
+
+    // The window follows on the message loop's next turn, not inside the
+    // parameter change.
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() > singleHeight; }));
 
     setPlain ("dualUnit", 2.0f);
     EXPECT_EQ (content().unit2.get(), serial) << "serial to parallel only changes the plate";
@@ -98,7 +111,7 @@ TEST_F (EditorContent, theDualUnitModeAddsChangesAndRemovesUnitTwoAndTheEditorFo
 
     setPlain ("dualUnit", 0.0f);
     EXPECT_EQ (content().unit2, nullptr);
-    EXPECT_EQ (editor->getHeight(), singleHeight);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() == singleHeight; }));
 }
 
 TEST_F (EditorContent, unitLinkRebuildsUnitTwoOnlyWhileItExists)

@@ -72,3 +72,45 @@ TEST (EditorSizing, ScalesWithinRoundingNoiseAreTheSameButAPixelOfWidthIsNot)
     EXPECT_FALSE (sameScale (1.0f, scaleForWidth (901)));
     EXPECT_FALSE (sameScale (1.0f, std::numeric_limits<float>::quiet_NaN()));
 }
+
+TEST (EditorSizing, TheFittingScaleIsTheLargestAtMostTheChosenOneWhoseWindowFitsTheRoom)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;
+        int rackHeight;
+        int roomWidth, roomHeight;
+    };
+
+    const std::vector<Case> cases {
+        { "plenty of room keeps the chosen scale", 1.5f, 366, 1920, 1080 },
+        { "a narrow display limits the width", 2.0f, 366, 1366, 768 },
+        { "little room below limits the height", 2.0f, 366, 1920, 500 },
+        { "the drawer's taller content on a short room", 1.25f, 560, 1920, 600 },
+        { "no room at all still gives the smallest scale", 2.0f, 366, 10, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto s = fittingScale (c.scale, c.rackHeight, std::nullopt, c.roomWidth, c.roomHeight);
+        const auto g = computeEditorGeometry (s, c.rackHeight, std::nullopt);
+
+        EXPECT_LE (s, c.scale);
+        EXPECT_GE (s, minimumScale);
+
+        if (s > minimumScale)
+        {
+            EXPECT_LE (g.editorWidth, c.roomWidth);
+            EXPECT_LE (g.editorHeight, c.roomHeight);
+
+            // Not smaller than it has to be: a step larger would not fit or
+            // would exceed the choice.
+            const auto larger = computeEditorGeometry (s + 0.01f, c.rackHeight, std::nullopt);
+            EXPECT_TRUE (s + 0.01f > c.scale || larger.editorWidth > c.roomWidth || larger.editorHeight > c.roomHeight);
+        }
+    }
+
+    EXPECT_FLOAT_EQ (fittingScale (1.5f, 366, 1080, 1920, 1080), 1.5f);
+}

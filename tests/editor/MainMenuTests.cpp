@@ -3,6 +3,7 @@
 
 #include "editor/ToolbarTestKit.h"
 
+#include "editor/EditorTooltips.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "ui/Menus.h"
@@ -345,7 +346,9 @@ TEST (MainMenuActions, tooltipsOffRemovesTheWindowAndOnCreatesOneOnlyWhenNoneExi
     choose (find (rig.toolbar->buildMenu(), "Tooltips"));
     EXPECT_TRUE (rig.processor.tooltipsOn.load());
     ASSERT_NE (rig.editor->tooltipWindow, nullptr);
-    EXPECT_EQ (rig.editor->tooltipWindow->getParentComponent(), rig.editor.get());
+    // A window of its own, so that it explains the main menu's rows too.
+    EXPECT_EQ (rig.editor->tooltipWindow->getParentComponent(), nullptr);
+    EXPECT_NE (dynamic_cast<torva::editor::EditorTooltipWindow*> (rig.editor->tooltipWindow.get()), nullptr);
     EXPECT_TRUE (rig.editor->tooltipWindow->isAlwaysOnTop());
 
     // Off in the flag but a window still there: it is kept, not doubled.

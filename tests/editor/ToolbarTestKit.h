@@ -95,12 +95,13 @@ struct ToolbarRig
         return condition();
     }
 
-    /** The alert windows the toolbar put on the editor. */
+    /** The alert windows the toolbar put over the editor (on its content,
+        which carries the UI scale). */
     std::vector<juce::AlertWindow*> alerts() const
     {
         std::vector<juce::AlertWindow*> found;
 
-        for (auto* child : editor->getChildren())
+        for (auto* child : editor->content->getChildren())
             if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
                 found.push_back (a);
 

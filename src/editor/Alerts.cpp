@@ -1,0 +1,54 @@
+#include "editor/Alerts.h"
+
+#include "editor/EditorContent.h"
+#include "editor/TorvaEditor.h"
+
+namespace torva::editor
+{
+void fitAlertToLook (juce::AlertWindow& window)
+{
+    auto& look = window.getLookAndFeel();
+    juce::Array<juce::TextButton*> buttons;
+
+    for (auto* child : window.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (button);
+        else if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            field->setFont (look.getAlertWindowMessageFont());
+            field->applyFontToAllText (look.getAlertWindowMessageFont());
+        }
+    }
+
+    const auto widths = look.getWidthsForTextButtons (window, buttons);
+
+    for (int i = 0; i < buttons.size() && i < widths.size(); ++i)
+        buttons[i]->setSize (widths[i], look.getAlertWindowButtonHeight());
+
+    window.sendLookAndFeelChange();
+}
+
+void showAlert (juce::Component& from, std::unique_ptr<juce::AlertWindow> window,
+                juce::ModalComponentManager::Callback* callback)
+{
+    auto* editor = dynamic_cast<TorvaEditor*> (&from);
+
+    if (editor == nullptr)
+        editor = from.findParentComponentOfClass<TorvaEditor>();
+
+    juce::Component* host = editor != nullptr && editor->content != nullptr
+                              ? static_cast<juce::Component*> (editor->content.get())
+                              : from.getTopLevelComponent();
+
+    auto* shown = window.release();
+    host->addChildComponent (shown);
+
+    // The card's rounded corners show the editor through them.
+    shown->setOpaque (false);
+    fitAlertToLook (*shown);
+    shown->setCentrePosition (host->getWidth() / 2, host->getHeight() / 2);
+    shown->setVisible (true);
+    shown->enterModalState (true, callback, true);
+}
+} // namespace torva::editor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace torva::editor
+{
+/** Shows an alert window over the editor that holds `from` (or is it): a
+    child of the editor's content, so it is drawn at the editor's UI scale in
+    the editor's look, centred, modal, and deleted when dismissed; the
+    callback (may be null) gets the result. Outside an editor the window goes
+    on from's top-level component. Message thread. */
+void showAlert (juce::Component& from, std::unique_ptr<juce::AlertWindow> window,
+                juce::ModalComponentManager::Callback* callback = nullptr);
+
+/** Sizes an alert window's buttons and text fields and lays it out again by
+    the look it now inherits; an alert window measures them by the look it
+    had when they were added, usually the framework's default. */
+void fitAlertToLook (juce::AlertWindow& window);
+} // namespace torva::editor

@@ -1,0 +1,402 @@
+// What the editor shows around its plates: the main menu in one column at the
+// editor's scale, alert windows and tooltips in the product's look.
+
+#include "editor/Alerts.h"
+#include "editor/EditorContent.h"
+#include "editor/EditorLook.h"
+#include "editor/EditorTooltips.h"
+#include "editor/TorvaEditor.h"
+#include "model/Settings.h"
+#include "processor/OnlineChecker.h"
+#include "processor/PluginProcessor.h"
+#include "support/QuietX.h"
+#include "ui/Menus.h"
+#include "ui/SamePixels.h"
+#include "ui/SymbolText.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using torva::test::samePixels;
+
+/** The standalone application's arrangement: the editor in a desktop window. */
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
+    void closeButtonPressed() override {}
+};
+
+class EditorChrome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        torva::test::quietenXErrors();
+        auto* settings = torva::settings::get();
+        settings->setValue ("checkForUpdates", false);
+        settings->setValue ("firstRunGuideDone", true);
+        settings->saveIfNeeded();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle();
+        host.reset();
+        editor.reset();
+    }
+
+    /** Opens the editor at the scale in a window on the display's top-left. */
+    void open (float scale)
+    {
+        processor.uiScale = scale;
+        host.reset();
+        editor.reset (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+        host = std::make_unique<HostWindow>();
+        host->setContentNonOwned (editor.get(), true);
+        host->setTopLeftPosition (work().getPosition() + juce::Point<int> (20, 20));
+        host->setVisible (true);
+    }
+
+    static juce::Rectangle<int> work()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    /** Runs the message loop until everything posted so far has run. */
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { done->store (true); });
+
+            while (! done->load())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+
+    template <typename Condition>
+    static bool pumpUntil (Condition condition)
+    {
+        for (int i = 0; i < 2000 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        return condition();
+    }
+
+    /** The open popup-menu windows, in the order they opened. */
+    static std::vector<juce::Component*> menuWindows()
+    {
+        std::vector<juce::Component*> found;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                found.push_back (c);
+
+        return found;
+    }
+
+    /** The row components of a menu window, top to bottom. */
+    static std::vector<juce::Component*> rowsOf (juce::Component& window)
+    {
+        std::vector<juce::Component*> rows;
+
+        for (auto* child : window.getChildren())
+            if (child->isVisible() && child->getHeight() > 0 && child->getAccessibilityHandler() != nullptr)
+                rows.push_back (child);
+
+        return rows;
+    }
+
+    /** The width a row's label, its note and its sub-menu arrow need, with
+        the row's 9-pixel insets and a space between label and note. */
+    static float neededWidth (const juce::PopupMenu::Item& item)
+    {
+        const auto label = torva::ui::font (torva::ui::FontStyle::condensedBold, 11.5f, 0.12f);
+        const auto note = torva::ui::font (torva::ui::FontStyle::condensedBold, 10.0f, 0.12f);
+        auto width = 18.0f + torva::ui::symbolTextWidth (item.text.toUpperCase(), label);
+
+        if (item.shortcutKeyDescription.isNotEmpty())
+            width += note.getStringWidthFloat (" ") + torva::ui::symbolTextWidth (item.shortcutKeyDescription.toUpperCase(), note);
+
+        if (item.subMenu != nullptr)
+            width += note.getStringWidthFloat (" ") + 3.6f;
+
+        return width;
+    }
+
+    TorvaProcessor processor;
+    std::unique_ptr<TorvaEditor> editor;
+    std::unique_ptr<HostWindow> host; // made after the X error handler is in place
+};
+
+/** Writes the picture into the folder TORVA_SCREENSHOTS names, if set, for a
+    person to look at. */
+void keepScreenshot (const juce::Image& image, const char* name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TORVA_SCREENSHOTS", {});
+
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name);
+    file.deleteFile();
+
+    if (auto out = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *out);
+}
+
+void setUpdateKnown (bool known)
+{
+    auto& checker = torva::online::UpdateChecker::instance();
+    const std::lock_guard<std::mutex> lock (checker.infoLock);
+    checker.hasUpdate = known;
+    checker.info.latest = known ? "1.1.0" : "";
+}
+} // namespace
+
+TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenusBesideIt)
+{
+    struct State
+    {
+        const char* what;
+        bool drawer;
+        float dual;
+        bool update;
+        bool mappings;
+    };
+
+    const std::vector<State> states {
+        { "drawer closed, dual off", false, 0.0f, false, false },
+        { "drawer open, dual on, an update known, controllers mapped", true, 1.0f, true, true },
+        { "drawer closed, dual on", false, 2.0f, false, true },
+    };
+
+    for (const auto scale : { 0.75f, 1.0f, 2.0f })
+    {
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE (juce::String (scale) + ", " + state.what);
+            processor.advancedOpen = state.drawer;
+            auto* dual = processor.apvts.getParameter ("dualUnit");
+            dual->setValueNotifyingHost (dual->convertTo0to1 (state.dual));
+            setUpdateKnown (state.update);
+            if (state.mappings)
+                processor.loadMidiTemplate (21);
+
+            open (scale);
+            settle();
+
+            // The scale the window got (a display narrower than the window at
+            // the chosen size gives a smaller one).
+            const auto shownScale = processor.uiScale.load();
+            editor->content->toolbar.showMenu();
+            ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 1; }));
+            auto* menu = menuWindows().front();
+
+            EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), shownScale * juce::Desktop::getInstance().getGlobalScaleFactor());
+
+            const auto items = editor->content->toolbar.buildMenu();
+            std::vector<const juce::PopupMenu::Item*> entries;
+            for (juce::PopupMenu::MenuItemIterator it (items); it.next();)
+                entries.push_back (&it.getItem());
+
+            const auto rows = rowsOf (*menu);
+            ASSERT_EQ (rows.size(), entries.size());
+
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                EXPECT_EQ (rows[i]->getX(), rows.front()->getX()) << "row " << i << " starts a second column";
+                EXPECT_EQ (rows[i]->getWidth(), rows.front()->getWidth());
+
+                if (i > 0)
+                {
+                    EXPECT_EQ (rows[i]->getY(), rows[i - 1]->getBottom()) << "row " << i;
+                }
+
+                if (! entries[i]->isSeparator)
+                {
+                    EXPECT_LE (neededWidth (*entries[i]), static_cast<float> (rows[i]->getWidth())) << entries[i]->text;
+                }
+            }
+
+            // All rows are on the screen unless the display is too short for
+            // the menu at this scale (it scrolls then, still one column).
+            const auto menuHeight = rows.back()->getBottom() - rows.front()->getY() + 20;
+            const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            if (static_cast<float> (menuHeight + 24) * shownScale <= static_cast<float> (display.getHeight()))
+            {
+                EXPECT_LE (rows.back()->getBottom(), menu->getHeight()) << "the menu scrolls";
+            }
+
+            const auto menuOnScreen = menu->getPeer()->getBounds();
+            EXPECT_TRUE (display.contains (menuOnScreen)) << menuOnScreen.toString();
+
+            // The UI size sub-menu opens beside the menu, at the same scale.
+            juce::Component* sizeRow = nullptr;
+            for (auto* row : rows)
+                if (row->getAccessibilityHandler()->getTitle() == "UI size")
+                    sizeRow = row;
+
+            ASSERT_NE (sizeRow, nullptr);
+            sizeRow->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
+            ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 2; }));
+
+            auto* sub = menuWindows().back() == menu ? menuWindows().front() : menuWindows().back();
+            EXPECT_FLOAT_EQ (sub->getDesktopScaleFactor(), menu->getDesktopScaleFactor());
+            const auto subOnScreen = sub->getPeer()->getBounds();
+            const auto overlap = subOnScreen.getIntersection (menuOnScreen.reduced (juce::roundToInt (4 * shownScale)));
+            EXPECT_TRUE (overlap.isEmpty()) << subOnScreen.toString() << " over " << menuOnScreen.toString();
+
+            const auto sizeRows = rowsOf (*sub);
+            for (auto* row : sizeRows)
+                EXPECT_EQ (row->getX(), sizeRows.front()->getX());
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            ASSERT_TRUE (pumpUntil ([] { return menuWindows().empty(); }));
+            host.reset();
+            editor.reset();
+            setUpdateKnown (false);
+        }
+    }
+}
+
+TEST_F (EditorChrome, AnAlertAt200PercentIsAPlateCardAtTheEditorsScale)
+{
+    open (2.0f);
+    settle();
+    const auto scale = processor.uiScale.load();
+
+    if (std::abs (scale - 2.0f) > 1.0e-6f)
+        GTEST_SKIP() << "the display is too narrow for a window at 200 % (the test runs on 1920 x 1080)";
+
+    editor->content->toolbar.alert ("TORVA-52", "System info copied. Paste it into your support e-mail.");
+
+    juce::AlertWindow* alert = nullptr;
+    for (auto* child : editor->content->getChildren())
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
+            alert = a;
+
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->isCurrentlyModal());
+    EXPECT_EQ (&alert->getLookAndFeel(), &editor->getLookAndFeel());
+    EXPECT_EQ (alert->getBounds().getCentre(), editor->content->getLocalBounds().getCentre());
+
+    // The alert as the user sees it: its own size times the UI scale.
+    const auto onEditor = editor->getLocalArea (alert, alert->getLocalBounds());
+    EXPECT_EQ (onEditor.getWidth(), juce::roundToInt (scale * static_cast<float> (alert->getWidth())));
+    const auto shown = editor->createComponentSnapshot (onEditor, true, 1.0f);
+
+    // The same alert drawn directly by the product's look at scale 2 (on a
+    // parent as wide as the content, so that it lays out alike), and by the
+    // framework's default look.
+    const auto reference = [&] (juce::LookAndFeel& look)
+    {
+        juce::Component parent;
+        parent.setSize (900, editor->content->getHeight());
+        parent.setLookAndFeel (&look);
+        auto window = std::make_unique<juce::AlertWindow> ("TORVA-52", "System info copied. Paste it into your support e-mail.",
+                                                           juce::MessageBoxIconType::NoIcon);
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        parent.addChildComponent (window.get());
+        window->setOpaque (false);
+        torva::editor::fitAlertToLook (*window);
+        window->setVisible (true);
+        auto image = window->createComponentSnapshot (window->getLocalBounds(), true, scale);
+        parent.removeChildComponent (window.get());
+        parent.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    torva::editor::EditorLook product;
+    juce::LookAndFeel_V4 stock;
+    const auto inner = [] (const juce::Image& image) { return image.getClippedImage (image.getBounds().reduced (24)); };
+
+    const auto productImage = reference (product);
+    ASSERT_EQ (productImage.getBounds(), shown.getBounds());
+    EXPECT_TRUE (samePixels (inner (shown).createCopy(), inner (productImage).createCopy()));
+    EXPECT_FALSE (samePixels (inner (shown).createCopy(), inner (reference (stock)).createCopy()));
+
+    // Dark glass, not the framework's grey.
+    const auto cardPixel = shown.getPixelAt (40, shown.getHeight() / 2);
+    EXPECT_LT (cardPixel.getBrightness(), 0.2f);
+
+    keepScreenshot (shown, "alert-200.png");
+
+    alert->exitModalState (1);
+    settle();
+}
+
+TEST_F (EditorChrome, ATooltipAt200PercentIsDrawnAtTheEditorsScaleInTheProductsLook)
+{
+    processor.tooltipsOn = true;
+    open (2.0f);
+    settle();
+    const auto scale = processor.uiScale.load();
+
+    if (std::abs (scale - 2.0f) > 1.0e-6f)
+        GTEST_SKIP() << "the display is too narrow for a window at 200 % (the test runs on 1920 x 1080)";
+
+
+    // A control of the faceplate that explains itself.
+    std::function<juce::Component* (juce::Component&)> findTipped = [&] (juce::Component& c) -> juce::Component* {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c); client != nullptr && client->getTooltip().isNotEmpty()
+                                                                     && c.isShowing() && c.getWidth() > 10)
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = findTipped (*child))
+                return found;
+        return nullptr;
+    };
+
+    auto* control = findTipped (*editor->content);
+    ASSERT_NE (control, nullptr);
+    const auto tip = dynamic_cast<juce::TooltipClient*> (control)->getTooltip();
+    auto* tips = editor->tooltipWindow.get();
+    ASSERT_NE (tips, nullptr);
+
+    // Tips are for the application in front, which under a bare X server
+    // is the one whose window has the keyboard focus.
+    host->toFront (true);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+    // The pointer comes to rest on the control, delivered as the window's
+    // own mouse events are.
+    auto* peer = host->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto centre = control->getScreenBounds().getCentre().toFloat();
+    juce::Desktop::setMousePosition (centre.roundToInt());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (centre), {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    ASSERT_TRUE (pumpUntil ([&] { return tips->isVisible(); })) << "no tip appeared";
+
+    EXPECT_FLOAT_EQ (tips->getDesktopScaleFactor(), scale);
+    EXPECT_TRUE (tips->isOnDesktop());
+    EXPECT_TRUE (work().contains (tips->getPeer()->getBounds())) << tips->getPeer()->getBounds().toString();
+
+    // The window as it is painted at its scale, against the product's
+    // tooltip drawn directly at that scale.
+    torva::editor::EditorLook product;
+    const auto w = tips->getWidth(), h = tips->getHeight();
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, w, h), product.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 4000, 4000 }).withPosition (0, 0));
+
+    const auto shown = tips->createComponentSnapshot (tips->getLocalBounds(), true, scale);
+    juce::Image reference (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+    {
+        juce::Graphics g (reference);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        product.drawTooltip (g, tip, w, h);
+    }
+    EXPECT_TRUE (samePixels (shown.convertedToFormat (juce::Image::ARGB), reference));
+
+    keepScreenshot (shown, "tooltip-200.png");
+}

@@ -1,0 +1,330 @@
+// Resizing the editor window: the resize corner under a drag, the window
+// kept on its display, and self-resizes that parameter changes from other
+// threads ask for.
+
+#include "editor/EditorContent.h"
+#include "editor/EditorSizing.h"
+#include "editor/TorvaEditor.h"
+#include "editor/ToolbarTestKit.h"
+#include "model/Settings.h"
+#include "processor/PluginProcessor.h"
+#include "support/QuietX.h"
+#include "ui/SyntheticMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using torva::test::leftButton;
+using torva::test::mouseEvent;
+
+class EditorResize : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        torva::test::quietenXErrors();
+        auto* settings = torva::settings::get();
+        settings->setValue ("checkForUpdates", false);
+        settings->setValue ("firstRunGuideDone", true);
+        settings->saveIfNeeded();
+    }
+
+    std::unique_ptr<TorvaEditor> open()
+    {
+        return std::unique_ptr<TorvaEditor> (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+    }
+
+    static juce::Rectangle<int> workArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    /** Runs the message loop until everything posted so far, and what that
+        posts in turn, has been delivered (three rounds of a marker). */
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { done->store (true); });
+
+            while (! done->load())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+
+    TorvaProcessor processor;
+};
+
+juce::ResizableCornerComponent* cornerOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* corner = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            return corner;
+
+    return nullptr;
+}
+
+/** Drags the editor's resize corner by the distance in steps of `step`
+    pixels along the longer axis, as the framework delivers a drag (each
+    event measured from the press). False when there is no corner, or when
+    the corner that took the press is gone or moved off the editor before
+    the drag ends. */
+bool dragCorner (juce::Component& editor, juce::Point<int> distance, int step)
+{
+    auto* found = cornerOf (editor);
+
+    if (found == nullptr)
+        return false;
+
+    juce::Component& corner = *found;
+    const juce::Component::SafePointer<juce::Component> alive (&corner);
+    const juce::Point<float> grip (9.0f, 9.0f);
+    const auto length = juce::jmax (std::abs (distance.x), std::abs (distance.y));
+    corner.mouseDown (mouseEvent (corner, grip, leftButton, grip));
+
+    for (int moved = 0; moved < length;)
+    {
+        moved = juce::jmin (length, moved + step);
+        const auto at = grip + distance.toFloat() * (static_cast<float> (moved) / static_cast<float> (length));
+        corner.mouseDrag (mouseEvent (corner, at, leftButton, grip, true));
+
+        if (alive == nullptr || corner.getParentComponent() != &editor)
+            return false;
+    }
+
+    corner.mouseUp (mouseEvent (corner, grip + distance.toFloat(), leftButton, grip));
+    return true;
+}
+
+/** Counts the editor's size changes and notes any made off the message
+    thread. */
+struct ResizeCounter : juce::ComponentListener
+{
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (! wasResized)
+            return;
+
+        ++resizes;
+
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++offThread;
+    }
+
+    std::atomic<int> resizes { 0 };
+    std::atomic<int> offThread { 0 };
+};
+
+/** The standalone application's arrangement: a desktop window that follows
+    the editor's size and that the editor may move. */
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
+    void closeButtonPressed() override {}
+};
+} // namespace
+
+TEST_F (EditorResize, ACornerDragOf200PixelsInStepsOfAnySizeScalesInProportionAndKeepsItsCorner)
+{
+    for (const auto distance : { 200, -200 })
+    {
+        for (const auto step : { 1, 7, 33, 200 })
+        {
+            SCOPED_TRACE (juce::String (distance) + " px in steps of " + juce::String (step));
+            processor.uiScale = 1.0f;
+            processor.advancedOpen = false;
+            auto editor = open();
+
+            // Along the window's diagonal, as a hand drags a corner.
+            EXPECT_TRUE (dragCorner (*editor, { distance, distance * 405 / 900 }, step)) << "the corner was lost during the drag";
+
+            const auto expectedScale = static_cast<float> (900 + distance) / 900.0f;
+            EXPECT_EQ (editor->getWidth(), 900 + distance);
+            EXPECT_NEAR (processor.uiScale.load(), expectedScale, 1.0e-4f);
+            EXPECT_NEAR (editor->getHeight(), 405.0f * expectedScale, 1.0f);
+            EXPECT_EQ (editor->content->getTransform(), juce::AffineTransform::scale (processor.uiScale.load()));
+            auto* corner = cornerOf (*editor);
+            ASSERT_NE (corner, nullptr);
+            EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (editor->getWidth() - 18, editor->getHeight() - 18, 18, 18))
+                << "the corner sits at the new bottom-right";
+        }
+    }
+}
+
+TEST_F (EditorResize, EnlargingAWindowNearTheDisplaysEdgeKeepsTheWholeWindowInsideTheWorkArea)
+{
+    const auto work = workArea();
+
+    struct Case
+    {
+        const char* what;
+        bool inHostWindow; // else the editor is the window itself, as a plug-in's embedded view
+        float scale;
+        bool drawer;
+    };
+
+    const std::vector<Case> cases {
+        { "application window, 150 %", true, 1.5f, false },
+        { "application window, 200 % with the drawer", true, 2.0f, true },
+        { "application window, 125 % then the drawer opens", true, 1.25f, true },
+        { "embedded view, 150 %", false, 1.5f, false },
+        { "embedded view, 200 % with the drawer", false, 2.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.uiScale = 1.0f;
+        processor.advancedOpen = false;
+        auto editor = open();
+        HostWindow host;
+        juce::Component* window = editor.get();
+
+        if (c.inHostWindow)
+        {
+            host.setContentNonOwned (editor.get(), true);
+            window = &host;
+        }
+        else
+        {
+            editor->addToDesktop (0);
+        }
+
+        // Bottom-right corner of the work area, only partly room for growth.
+        window->setTopLeftPosition (work.getRight() - window->getWidth() - 40, work.getBottom() - window->getHeight() - 30);
+        window->setVisible (true);
+        ASSERT_TRUE (editor->isShowing());
+
+        processor.uiScale = c.scale;
+        editor->updateSize();
+
+        if (c.drawer)
+        {
+            processor.advancedOpen = true;
+            editor->content->setOpen (true);
+            editor->updateSize();
+        }
+
+        const auto outer = window->getScreenBounds();
+        EXPECT_TRUE (work.contains (outer)) << outer.toString() << " in " << work.toString();
+        EXPECT_GE (processor.uiScale.load(), torva::editor::minimumScale);
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (900.0f * processor.uiScale.load()));
+
+        // Where the display is large enough for the chosen size, the
+        // application window moves rather than shrinks.
+        const auto chrome = outer.getWidth() - editor->getWidth();
+        if (c.inHostWindow && ! c.drawer && 900.0f * c.scale + static_cast<float> (chrome) <= static_cast<float> (work.getWidth()))
+        {
+            EXPECT_FLOAT_EQ (processor.uiScale.load(), c.scale);
+        }
+
+        // A corner drag towards the display's edge stops at it.
+        EXPECT_TRUE (dragCorner (*editor, { 600, 300 }, 25));
+        EXPECT_TRUE (work.contains (window->getScreenBounds())) << window->getScreenBounds().toString();
+
+        if (c.inHostWindow)
+            host.clearContentComponent();
+        else
+            editor->removeFromDesktop();
+    }
+}
+
+TEST_F (EditorResize, TheUiSizeMenuMovesTheApplicationWindowBackOntoTheDisplay)
+{
+    torva::test::ToolbarRig rig;
+    const auto work = workArea();
+    HostWindow host;
+    host.setContentNonOwned (rig.editor.get(), true);
+    host.setTopLeftPosition (work.getX() + 10, work.getBottom() - host.getHeight() - 10);
+    host.setVisible (true);
+
+    const auto menu = rig.toolbar->buildMenu();
+    const juce::PopupMenu* sizes = nullptr;
+
+    for (juce::PopupMenu::MenuItemIterator rows (menu); rows.next();)
+        if (rows.getItem().text == "UI size")
+            sizes = rows.getItem().subMenu.get();
+
+    ASSERT_NE (sizes, nullptr);
+
+    for (juce::PopupMenu::MenuItemIterator it (*sizes); it.next();)
+    {
+        if (it.getItem().text != "125 %")
+            continue;
+
+        it.getItem().action();
+        EXPECT_FLOAT_EQ (rig.processor.uiScale.load(), 1.25f);
+        EXPECT_TRUE (work.contains (host.getScreenBounds())) << host.getScreenBounds().toString();
+        EXPECT_EQ (host.getX(), work.getX() + 10) << "only moved as far as needed";
+    }
+
+    host.clearContentComponent();
+}
+
+TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTheMessageThread)
+{
+    processor.uiScale = 1.0f;
+    auto editor = open();
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+    auto* dual = processor.apvts.getParameter ("dualUnit");
+
+    std::thread automation ([dual] {
+        for (int i = 0; i < 200; ++i)
+            dual->setValueNotifyingHost (dual->convertTo0to1 (i % 2 == 0 ? 1.0f : 0.0f));
+
+        dual->setValueNotifyingHost (dual->convertTo0to1 (1.0f));
+    });
+    automation.join();
+
+    EXPECT_EQ (counter.resizes.load(), 0) << "nothing resizes inside the parameter changes";
+    settle();
+
+    EXPECT_EQ (counter.resizes.load(), 1);
+    EXPECT_EQ (counter.offThread.load(), 0);
+    EXPECT_EQ (editor->content->rackHeight() + torva::editor::toolbarHeight, 703);
+    EXPECT_EQ (editor->getHeight(),
+               torva::editor::computeEditorGeometry (1.0f, editor->content->rackHeight(),
+                                                     workArea().getHeight()).editorHeight);
+
+    // A resize asked for from another thread happens on the message thread.
+    processor.uiScale = 1.25f;
+    std::thread other ([&editor] { editor->updateSize(); editor->requestSizeUpdate(); });
+    other.join();
+    settle();
+    EXPECT_EQ (counter.resizes.load(), 2);
+    EXPECT_EQ (counter.offThread.load(), 0);
+    EXPECT_EQ (editor->getWidth(), 1125);
+
+    editor->removeComponentListener (&counter);
+}
+
+TEST_F (EditorResize, AResizeStillPendingWhenTheEditorIsDeletedIsDropped)
+{
+    auto editor = open();
+    auto* dual = processor.apvts.getParameter ("dualUnit");
+
+    std::thread automation ([dual] {
+        for (int i = 0; i < 50; ++i)
+            dual->setValueNotifyingHost (dual->convertTo0to1 (i % 2 == 0 ? 1.0f : 0.0f));
+    });
+    automation.join();
+
+    editor->requestSizeUpdate();
+    editor.reset();
+
+    // The queued parameter update and resize find nothing to act on.
+    settle();
+
+    auto again = open();
+    ASSERT_NE (again, nullptr);
+    auto& content = *again->content;
+    EXPECT_EQ (content.unit2 != nullptr, dual->getValue() > 0.0f);
+}
