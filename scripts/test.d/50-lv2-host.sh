@@ -74,6 +74,18 @@ wait_for_port() {
     return 1
 }
 
+# Waits until PORT is connected to another port (jack_lsp -c lists the peers
+# of a port indented below it).
+wait_for_connection() {
+    local i
+    for i in $(seq 200); do
+        jack_lsp -c "$1" 2> /dev/null | grep -q '^ ' && return 0
+        sleep 0.1
+    done
+    echo "port $1 was not connected" >&2
+    return 1
+}
+
 # record NAME [jalv options...]
 record() {
     local name="$1"; shift
@@ -94,7 +106,7 @@ record() {
     jack-record -n 2 -p "torva:audio_out_%d" -t "$probe_seconds" "$work/$name.wav" > "$work/$name-record.log" 2>&1 &
     local recorder=$!
     pids+=("$recorder")
-    sleep 0.5
+    wait_for_connection torva:audio_out_2
 
     # Zero-order hold: the player's default resampler would alter samples.
     JACK_PLAY_CONNECT_TO="torva:audio_in_%d" timeout 60 \

@@ -118,7 +118,8 @@ record_run() {
         jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
         jack-record -p 'TORVA-52:out_%d' -n 2 '$recordings/$name.wav' > '$work/record.log' 2>&1 &
         rec=\$!
-        sleep 0.5
+        for _ in \$(seq 1 200); do jack_lsp -c TORVA-52:out_2 | grep -q '^ ' && break; sleep 0.1; done
+        jack_lsp -c TORVA-52:out_2 | grep -q '^ ' || { echo 'the recorder did not connect' >&2; exit 1; }
         jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1
         sleep 1
         kill -INT \$rec; wait \$rec || true

@@ -63,7 +63,9 @@ struct FakeTransport
         torva::online::UpdateChecker::instance().fetch = [this] (const juce::URL&, const juce::String&, int) {
             ++fetches;
             inside = true;
-            const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+            // Only a safety net for a job nobody stops: generous, so that a
+            // loaded machine never ends the hold before the test looks.
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
             while (hold.load() && juce::Time::getMillisecondCounter() < deadline)
             {
@@ -82,7 +84,8 @@ struct FakeTransport
 
     bool waitUntilInside() const
     {
-        for (int i = 0; i < 1000 && ! inside.load(); ++i)
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! inside.load() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (2);
         return inside.load();
     }

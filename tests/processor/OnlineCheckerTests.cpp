@@ -495,7 +495,8 @@ TEST_F (UpdateCheck, aReplyOverTheSizeLimitFailsTheCheck)
 bool lockIsFreeOnAnotherThread (const std::function<void()>& takeAndRelease)
 {
     auto done = std::async (std::launch::async, takeAndRelease);
-    return done.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+    // A free lock is taken at once; the deadline only bounds a deadlock.
+    return done.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
 }
 
 TEST_F (UpdateCheck, stoppingWhileAFetchHangsCancelsItAndLeavesNothingRunningOrLocked)

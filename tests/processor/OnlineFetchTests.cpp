@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -197,40 +199,48 @@ TEST (OnlineFetch, refusesAnHttpsServerWithAnUntrustedCertificate)
     make.readAllProcessOutput();
     ASSERT_EQ (make.getExitCode(), 0u);
 
-    // A free loopback port: bound by a throw-away server, then released.
-    int port = 0;
-    {
-        LoopbackServer probe;
-        port = probe.port();
-    }
-    ASSERT_GT (port, 0);
-
+    // The server picks its own port (0) and names it once it listens, so no
+    // other process can take the port in between.
     juce::ChildProcess tls;
-    ASSERT_TRUE (tls.start (juce::StringArray { openssl.getFullPathName(), "s_server", "-accept",
-                                                "127.0.0.1:" + juce::String (port), "-cert", cert, "-key", key, "-www", "-msg" }));
+    ASSERT_TRUE (tls.start (juce::StringArray { openssl.getFullPathName(), "s_server", "-accept", "127.0.0.1:0",
+                                                "-cert", cert, "-key", key, "-www", "-msg" }));
 
-    // Wait until it listens; a bare TCP probe is logged and the server goes on.
-    bool listening = false;
-
-    for (int i = 0; i < 250 && ! listening; ++i)
+    // Ends the server if a line never comes, so that a read cannot block for ever.
+    std::promise<void> finished;
+    std::thread watchdog ([&tls, done = finished.get_future()]
     {
-        juce::StreamingSocket socket;
-        listening = socket.connect ("127.0.0.1", port, 50);
+        if (done.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+            tls.kill();
+    });
 
-        if (! listening)
-            juce::Thread::sleep (20);
-    }
+    juce::String log;
+    const auto readUntil = [&tls, &log] (auto&& found)
+    {
+        char c = 0;
 
-    const auto reply = listening ? torva::online::defaultFetch (juce::URL ("https://127.0.0.1:" + juce::String (port) + "/"), {}, 5000)
-                                 : juce::String ("not started");
-    juce::Thread::sleep (300); // lets the server write its log line
+        while (! found() && tls.readProcessOutput (&c, 1) == 1)
+            log += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c)));
+
+        return found();
+    };
+
+    const auto acceptLine = [&log] { return log.fromFirstOccurrenceOf ("ACCEPT 127.0.0.1:", false, false); };
+    const auto listening = readUntil ([&] { return acceptLine().containsChar ('\n'); });
+    const auto port = acceptLine().getIntValue();
+
+    const auto reply = listening && port > 0
+                           ? torva::online::defaultFetch (juce::URL ("https://127.0.0.1:" + juce::String (port) + "/"), {}, 5000)
+                           : juce::String ("not started");
+    const auto spokeTls = listening && readUntil ([&log] { return log.contains ("ClientHello"); });
+
+    finished.set_value();
+    watchdog.join();
     tls.kill();
-    const auto log = tls.readAllProcessOutput();
 
-    ASSERT_TRUE (listening) << "the TLS test server did not start";
+    ASSERT_TRUE (listening) << "the TLS test server did not start: " << log;
     EXPECT_EQ (reply, "");
     // The server was reached and spoke TLS: the empty reply is the client's
     // refusal of the certificate, not a dead server.
-    EXPECT_TRUE (log.contains ("ClientHello")) << log;
+    EXPECT_TRUE (spokeTls) << log;
 }
 } // namespace
