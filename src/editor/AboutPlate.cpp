@@ -42,8 +42,10 @@ void valueCell (juce::Graphics& g, const juce::String& label, const juce::String
     g.setColour (juce::Colour (0x17ffffff));
     g.drawRoundedRectangle (x + 0.5f, top + 123.5f, juce::jmax (0.0f, width - 1.0f), 29.0f, 5.0f, 1.0f);
 
-    plate::boxedText (g, value, torva::ui::font (FontStyle::condensedBold, 15.0f, 0.11f), juce::Colour (0xfff1f3ef),
-                      x + 10.0f, top + 123.0f, 30.0f);
+    // The unit line of the longest era name fills the box at the full size:
+    // it keeps the same 10 px of air on the right as on the left.
+    plate::fittedText (g, value, FontStyle::condensedBold, 15.0f, 0.11f, juce::Colour (0xfff1f3ef),
+                       { x + 10.0f, top + 123.0f, width - 20.0f, 30.0f });
 }
 } // namespace
 

@@ -166,8 +166,8 @@ void NoticePlate::paint (juce::Graphics& g)
     AboutPlate::screw (g, { c.getX() + 17.0f, c.getBottom() - 17.0f });
     AboutPlate::screw (g, { c.getRight() - 17.0f, c.getBottom() - 17.0f });
 
-    plate::boxedText (g, title.toUpperCase(), torva::ui::font (FontStyle::condensedBold, 15.0f, 0.16f),
-                      juce::Colour (0xffeee4c8), c.getX() + 34.0f, c.getY() + 24.0f, 18.0f);
+    plate::fittedText (g, title.toUpperCase(), FontStyle::condensedBold, 15.0f, 0.16f, juce::Colour (0xffeee4c8),
+                       { c.getX() + 34.0f, c.getY() + 24.0f, c.getWidth() - 68.0f, 18.0f });
 
     juce::ColourGradient rule (juce::Colour (0x00ffffff), c.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
                                c.getRight() - 34.0f, 0.0f, false);

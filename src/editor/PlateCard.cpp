@@ -68,6 +68,14 @@ void boxedText (juce::Graphics& g, const juce::String& text, const juce::Font& f
                 juce::Justification::centredLeft, false);
 }
 
+void fittedText (juce::Graphics& g, const juce::String& text, torva::ui::FontStyle style, float size, float tracking,
+                 juce::Colour colour, juce::Rectangle<float> box)
+{
+    g.setFont (torva::ui::fittedFont (style, size, tracking, text, box.getWidth()));
+    g.setColour (colour);
+    g.drawText (text, box, juce::Justification::centredLeft, true);
+}
+
 void deleteLater (juce::Component& c)
 {
     juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<juce::Component> (&c)] {

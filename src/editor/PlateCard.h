@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torva::editor::plate
@@ -30,6 +32,12 @@ void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle
     that it is never cut short or given an ellipsis. */
 void boxedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour, float x,
                 float y, float height);
+
+/** Text drawn centred-left in the box (x, y, width, height) in the font of
+    the style shrunk to fit the width (torva::ui::fittedFont); text too long
+    even at the smallest size ends in an ellipsis, never past the box. */
+void fittedText (juce::Graphics& g, const juce::String& text, torva::ui::FontStyle style, float size, float tracking,
+                 juce::Colour colour, juce::Rectangle<float> box);
 
 /** Posts the deletion of the component to the message thread through a
     weak reference: nothing happens when it is gone by then. */

@@ -62,7 +62,7 @@ PresetBrowser::PresetBrowser (TorvaProcessor& processorToUse) : processor (proce
     setWantsKeyboardFocus (true);
 
     search.setTextToShowWhenEmpty (juce::String (juce::CharPointer_UTF8 ("SEARCH PRESETS OR TAGS\xe2\x80\xa6")),
-                                   juce::Colour (0xff8f8a7c));
+                                   SearchField::promptColour);
     search.setFont (font (FontStyle::condensedBold, 11.5f, 0.12f));
     search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xcc0d1114));
     search.setColour (juce::TextEditor::textColourId, juce::Colour (0xffe6e0cc));

@@ -26,6 +26,23 @@ class PresetBrowser : public juce::Component,
                       public juce::TextEditor::Listener
 {
 public:
+    /** The search field. It keeps its prompt while empty even with the
+        keyboard focus (it has the focus whenever the browser opens) and
+        draws its search mark over its own background. */
+    class SearchField : public juce::TextEditor
+    {
+    public:
+        /** The prompt's and the search mark's colour. */
+        inline static const juce::Colour promptColour { 0xff8f8a7c };
+
+        SearchField() = default;
+        ~SearchField() override;
+        void paintOverChildren (juce::Graphics& g) override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchField)
+    };
+
     struct Entry
     {
         juce::String name; ///< factory preset name, or user file name without extension
@@ -96,7 +113,7 @@ public:
     A1MenuLookAndFeel menuLook;
     bool defaultHovered = false;
     TorvaProcessor& processor;
-    juce::TextEditor search;
+    SearchField search;
     juce::String category { "Vocal" };
     juce::StringArray favourites;
     juce::Image backdrop;

@@ -6,17 +6,21 @@
 #include "editor/PresetBrowserLayout.h"
 #include "model/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "ui/SymbolText.h"
 #include "ui/Theme.h"
 
 namespace torva::ui
 {
 namespace
 {
-juce::Font symbolFont()
+/** The star and load-default marks are outlines through the symbol
+    helper (the embedded faces have no glyph for them); the font gives the
+    capitals they match. */
+void paintSymbol (juce::Graphics& g, const char* utf8, juce::Rectangle<float> area, juce::Colour colour)
 {
-    // Asked for by name; where the system lacks the face, the framework's
-    // substitution draws the glyph with another one.
-    return juce::Font ("Segoe UI Symbol", "Regular", 12.0f);
+    g.setColour (colour);
+    drawSymbolText (g, juce::String (juce::CharPointer_UTF8 (utf8)), font (FontStyle::condensedBold, 12.0f, 0.0f), area,
+                    juce::Justification::centred, false);
 }
 
 void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
@@ -44,6 +48,30 @@ void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 }
 } // namespace
 
+PresetBrowser::SearchField::~SearchField() = default;
+
+void PresetBrowser::SearchField::paintOverChildren (juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren (g);
+
+    // The mark sits in the left indent, 7 px in; drawn here, the field's own
+    // background cannot cover it.
+    menuText (g, juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")), { 7.0f, 0.0f, 14.0f, 26.0f },
+              juce::Justification::centredLeft, promptColour, 11.5f);
+
+    // The framework shows the prompt only without the focus; the field has
+    // the focus whenever the browser opens, so the prompt is drawn here then,
+    // in the same place and look.
+    if (hasKeyboardFocus (false) && isEmpty() && getTextToShowWhenEmpty().isNotEmpty())
+    {
+        g.setColour (promptColour);
+        g.setFont (getFont());
+        const juce::Rectangle<int> box (getLeftIndent(), getTopIndent(), getWidth() - getLeftIndent(),
+                                        getHeight() - getTopIndent());
+        g.drawText (getTextToShowWhenEmpty(), box, getJustificationType(), true);
+    }
+}
+
 void PresetBrowser::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
@@ -63,17 +91,11 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     A1MenuLookAndFeel::paintBody (g, { 0.0f, 0.0f, w, h });
 
-    menuText (g, juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")), { 17.0f, 10.0f, 14.0f, 26.0f }, left,
-              juce::Colour (0xff8f8a7c), 11.5f);
-
     g.setColour (juce::Colour (defaultHovered ? 0x0fffffff : 0x2e000000));
     g.fillRoundedRectangle (w - 122.0f, 10.0f, 112.0f, 26.0f, 3.0f);
     g.setColour (juce::Colour (0x22ffffff));
     g.drawRoundedRectangle (w - 121.5f, 10.5f, 111.0f, 25.0f, 3.0f, 1.0f);
-    g.setFont (symbolFont());
-    g.setColour (juce::Colour (0xffd8d2c0));
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x9f\xb2")), juce::Rectangle<float> (w - 118.0f, 10.0f, 24.0f, 26.0f),
-                juce::Justification::centred, false);
+    paintSymbol (g, "\xe2\x9f\xb2", { w - 118.0f, 10.0f, 24.0f, 26.0f }, juce::Colour (0xffd8d2c0));
     menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, left, juce::Colour (0xffd8d2c0), 11.5f);
 
     menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, juce::Colour (0xffc9c3b0), 9.0f);
@@ -138,10 +160,8 @@ void PresetBrowser::paint (juce::Graphics& g)
 
         menuText (g, entry.name, { 181.0f, y, w - 220.0f, 19.0f }, left, nameColour, 11.5f);
 
-        g.setFont (symbolFont());
-        g.setColour (juce::Colour (favourites.contains (entry.name) ? 0xffffb25a : 0x26ffffff));
-        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")), juce::Rectangle<float> (w - 32.0f, y, 22.0f, 19.0f),
-                    juce::Justification::centred, false);
+        paintSymbol (g, "\xe2\x98\x85", { w - 32.0f, y, 22.0f, 19.0f },
+                     juce::Colour (favourites.contains (entry.name) ? 0xffffb25a : 0x26ffffff));
     }
 
     const auto factorySize = static_cast<int> (torva::presets::factory().size());

@@ -343,8 +343,10 @@ void QuickGuide::paint (juce::Graphics& g)
         g.fillEllipse (card.getX() + 250.0f + 11.0f * (float) (k - 1), card.getY() + 20.0f, 6.0f, 6.0f);
     }
 
-    plate::boxedText (g, text.title, torva::ui::font (FontStyle::condensedBlack, 24.0f, 0.02f),
-                      juce::Colour (0xffeee4c8), x, card.getY() + 38.0f, 28.0f);
+    // The longest title is wider than the card's text column at the full
+    // size: it gives up tracking, then size, rather than run out of the card.
+    plate::fittedText (g, utf8 (text.title), FontStyle::condensedBlack, 24.0f, 0.02f, juce::Colour (0xffeee4c8),
+                       { x, card.getY() + 38.0f, bodyWidth, 28.0f });
 
     layout.draw (g, { x, card.getY() + 74.0f, bodyWidth, b + 4.0f });
 

@@ -15,6 +15,7 @@
 #include "model/UserPresets.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
+#include "ui/SymbolText.h"
 #include "ui/Theme.h"
 
 namespace
@@ -31,19 +32,44 @@ int factoryCount()
     return static_cast<int> (torva::presets::factory().size());
 }
 
-/** Draws a glyph centred in the area in the symbol family the toolbar asks
-    for; the font system substitutes a face when the family is missing. */
+/** Draws a symbol centred in the area as an outline, like every other
+    symbol of the interface: the embedded faces lack these characters and a
+    substituted system face would look foreign (or be missing). The outline
+    helper draws a symbol as tall as its font's ascent; a symbol glyph of a
+    size stands about 0.7 of it, so the font is scaled to keep that look. */
 void paintGlyph (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, const char* utf8, float size)
 {
     g.setColour (colour);
-    g.setFont (juce::Font ("Segoe UI Symbol", size, juce::Font::plain));
-    g.drawText (juce::String::fromUTF8 (utf8), area, juce::Justification::centred, false);
+    torva::ui::drawSymbolText (g, juce::String::fromUTF8 (utf8),
+                               torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 0.7f * size, 0.0f), area,
+                               juce::Justification::centred, false);
 }
 
 void setGlyph (torva::ui::ToolButton& button, const char* utf8, float size)
 {
     button.drawIcon = [utf8, size] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour) {
         paintGlyph (g, area, colour, utf8, size);
+    };
+}
+
+/** The preset arrows as chevrons a finger's breadth tall: the single
+    guillemets of the label font are a few pixels small at 100 %. */
+void setChevron (torva::ui::ToolButton& button, bool pointsLeft)
+{
+    button.drawIcon = [pointsLeft] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour) {
+        const auto centre = area.getCentre();
+        const auto halfWidth = 3.0f;
+        const auto halfHeight = 5.5f;
+        const auto tipX = pointsLeft ? centre.x - halfWidth : centre.x + halfWidth;
+        const auto tailX = pointsLeft ? centre.x + halfWidth : centre.x - halfWidth;
+
+        juce::Path chevron;
+        chevron.startNewSubPath (tailX, centre.y - halfHeight);
+        chevron.lineTo (tipX, centre.y);
+        chevron.lineTo (tailX, centre.y + halfHeight);
+
+        g.setColour (colour);
+        g.strokePath (chevron, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
     };
 }
 } // namespace
@@ -63,8 +89,10 @@ TorvaEditor::Toolbar::Toolbar (TorvaEditor& editorToUse, TorvaProcessor& process
     };
 
     const Fixed fixed[] {
-        { prevButton, { 114, 8, 22, 23 }, presets },
-        { nextButton, { 424, 8, 22, 23 }, presets },
+        // The arrows take the undo keys' size, as wide as the space beside
+        // the name field allows.
+        { prevButton, { 108, 7, 28, 24 }, presets },
+        { nextButton, { 421, 7, 28, 24 }, presets },
         { defaultButton, { 452, 8, 24, 23 }, juce::String::fromUTF8 ("LOAD DEFAULT \xc2\xb7 back to the default preset") },
         { saveButton, { 482, 8, 40, 23 }, presets },
         { saveAsButton, { 528, 8, 54, 23 }, presets },
@@ -80,6 +108,8 @@ TorvaEditor::Toolbar::Toolbar (TorvaEditor& editorToUse, TorvaProcessor& process
         addAndMakeVisible (f.button);
     }
 
+    setChevron (prevButton, true);
+    setChevron (nextButton, false);
     setGlyph (defaultButton, "\xe2\x9f\xb2", 14.0f);
     setGlyph (undoButton, "\xe2\x86\xb6", 15.0f);
     setGlyph (redoButton, "\xe2\x86\xb7", 15.0f);

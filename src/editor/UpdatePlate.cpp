@@ -168,17 +168,19 @@ void UpdatePlate::paint (juce::Graphics& g)
     const auto x = c.getX() + 28.0f;
     plate::boxedText (g, "UPDATE AVAILABLE", torva::ui::font (FontStyle::condensedSemiBold, 9.5f, 0.3f),
                       juce::Colour (0xffa3aaa8), x, c.getY() + 20.0f, 14.0f);
-    plate::boxedText (g, titleText(), torva::ui::font (FontStyle::condensedBlack, 24.0f, 0.02f),
-                      juce::Colour (0xffeee4c8), x, c.getY() + 38.0f, 30.0f);
-    plate::boxedText (g, versionText(), torva::ui::font (FontStyle::regular, 12.0f, 0.0f), juce::Colour (0xffa3aaa8),
-                      x, c.getY() + 70.0f, 16.0f);
+    // The version and the notes come from the manifest and may be of any
+    // length: each line keeps within the card's 28 px margins.
+    const auto textWidth = c.getWidth() - 56.0f;
+    plate::fittedText (g, titleText(), FontStyle::condensedBlack, 24.0f, 0.02f, juce::Colour (0xffeee4c8),
+                       { x, c.getY() + 38.0f, textWidth, 30.0f });
+    plate::fittedText (g, versionText(), FontStyle::regular, 12.0f, 0.0f, juce::Colour (0xffa3aaa8),
+                       { x, c.getY() + 70.0f, textWidth, 16.0f });
 
-    const auto noteFont = torva::ui::font (FontStyle::regular, 13.0f, 0.0f);
     const auto bullet = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2 "));
 
     for (int i = 0; i < juce::jmin (info.notes.size(), maxNotes); ++i)
-        plate::boxedText (g, bullet + info.notes[i], noteFont, juce::Colour (0xffd6dad6), x,
-                          c.getY() + 96.0f + 18.0f * (float) i, 16.0f);
+        plate::fittedText (g, bullet + info.notes[i], FontStyle::regular, 13.0f, 0.0f, juce::Colour (0xffd6dad6),
+                           { x, c.getY() + 96.0f + 18.0f * (float) i, textWidth, 16.0f });
 
     if (offersDownload (info.download))
         AboutPlate::glassButton (g, downloadButton(), "DOWNLOAD", hover == 1, false);

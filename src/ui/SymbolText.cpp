@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace torva::ui
 {
@@ -19,6 +20,11 @@ namespace
     constexpr juce::juce_wchar smallDown = 0x25be;
     constexpr juce::juce_wchar bars = 0x2630;
     constexpr juce::juce_wchar ellipsis = 0x2026;
+    constexpr juce::juce_wchar undoArrow = 0x21b6;  // anticlockwise top semicircle arrow
+    constexpr juce::juce_wchar redoArrow = 0x21b7;  // clockwise top semicircle arrow
+    constexpr juce::juce_wchar resetArrow = 0x27f2; // anticlockwise gapped circle arrow
+    constexpr juce::juce_wchar star = 0x2605;
+    constexpr juce::juce_wchar search = 0x2315;
 
     /** The height of the capitals above the baseline, measured on the
         font's own "H" so the symbols match the letters beside them; a face
@@ -45,6 +51,11 @@ namespace
             case smallDown: return 0.62f;
             case smallRight: return 0.42f;
             case bars: return 0.9f;
+            case undoArrow:
+            case redoArrow: return 1.1f;
+            case resetArrow: return 1.0f;
+            case star: return 1.05f;
+            case search: return 0.8f;
             default: return 0.0f;
         }
     }
@@ -105,6 +116,80 @@ namespace
         }
     }
 
+    using Points = std::vector<juce::Point<float>>;
+
+    /** Adds a closed polygon turning clockwise on screen (or anticlockwise
+        for a hole): every outline of a symbol shares one path under the
+        non-zero rule, so parts that overlap must turn the same way to join,
+        and a hole must turn the other way to stay empty. */
+    void addPolygon (juce::Path& p, Points points, bool hole = false)
+    {
+        if (points.size() < 3)
+            return;
+
+        float twiceArea = 0.0f;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const auto& a = points[i];
+            const auto& b = points[(i + 1) % points.size()];
+            twiceArea += a.x * b.y - b.x * a.y;
+        }
+
+        // y grows downwards: a positive area turns clockwise on screen.
+        if ((twiceArea < 0.0f) != hole)
+            std::reverse (points.begin(), points.end());
+
+        p.startNewSubPath (points.front());
+
+        for (size_t i = 1; i < points.size(); ++i)
+            p.lineTo (points[i]);
+
+        p.closeSubPath();
+    }
+
+    /** The point at the angle (radians clockwise from straight up) on the
+        circle. */
+    juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle) noexcept
+    {
+        return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+    }
+
+    /** A band along the circle from angle a0 to a1 (either way round) with
+        an arrow head at a1 pointing on along the circle: one outline, so the
+        head and the band never cancel. */
+    void addArcArrow (juce::Path& p, juce::Point<float> centre, float radius, float a0, float a1, const Metrics& m)
+    {
+        const auto half = m.stroke / 2.0f;
+        const auto headHalf = 0.26f * m.cap;
+        const auto headLength = 0.3f * m.cap;
+        const auto direction = a1 > a0 ? 1.0f : -1.0f;
+        constexpr int steps = 24;
+        Points points;
+
+        for (int i = 0; i <= steps; ++i)
+            points.push_back (onCircle (centre, radius + half, a0 + (a1 - a0) * static_cast<float> (i) / steps));
+
+        points.push_back (onCircle (centre, radius + headHalf, a1));
+        points.push_back (onCircle (centre, radius, a1 + direction * headLength / radius));
+        points.push_back (onCircle (centre, radius - headHalf, a1));
+
+        for (int i = steps; i >= 0; --i)
+            points.push_back (onCircle (centre, radius - half, a0 + (a1 - a0) * static_cast<float> (i) / steps));
+
+        addPolygon (p, std::move (points));
+    }
+
+    Points circlePoints (juce::Point<float> centre, float radius)
+    {
+        Points points;
+
+        for (int i = 0; i < 32; ++i)
+            points.push_back (onCircle (centre, radius, juce::MathConstants<float>::twoPi * static_cast<float> (i) / 32.0f));
+
+        return points;
+    }
+
     /** The symbol's outline with its box starting at x on the baseline. */
     juce::Path symbolPath (juce::juce_wchar c, float x, float baseline, const Metrics& m)
     {
@@ -142,6 +227,58 @@ namespace
             case smallRight:
                 p.addTriangle (left, mid - 0.31f * m.cap, left + w, mid, left, mid + 0.31f * m.cap);
                 break;
+            case undoArrow:
+            case redoArrow:
+            {
+                // Half a circle over the top, the head coming down at the
+                // end the arrow turns to; placed so that head and tail
+                // together fill the box.
+                const auto headHalf = 0.26f * m.cap;
+                const auto half = m.stroke / 2.0f;
+                const auto radius = (w - headHalf - half) / 2.0f;
+                const auto centreX = c == undoArrow ? left + radius + headHalf : left + radius + half;
+                const auto quarter = juce::MathConstants<float>::halfPi;
+                addArcArrow (p, { centreX, baseline - 0.34f * m.cap }, radius, c == undoArrow ? quarter : -quarter,
+                             c == undoArrow ? -quarter : quarter, m);
+                break;
+            }
+            case resetArrow:
+                // Anticlockwise from left of the top round to the upper
+                // right, the head turning back towards the top: the gap
+                // between head and tail stays open.
+                addArcArrow (p, { left + w / 2.0f, mid }, 0.4f * m.cap, juce::degreesToRadians (-40.0f),
+                             juce::degreesToRadians (60.0f - 360.0f), m);
+                break;
+            case star:
+            {
+                // Points at the cap height and on the baseline.
+                const auto outer = m.cap / 1.809f;
+                const juce::Point<float> centre (left + w / 2.0f, baseline - m.cap + outer);
+                Points points;
+
+                for (int i = 0; i < 10; ++i)
+                    points.push_back (onCircle (centre, i % 2 == 0 ? outer : 0.382f * outer,
+                                                juce::MathConstants<float>::pi * static_cast<float> (i) / 5.0f));
+
+                addPolygon (p, std::move (points));
+                break;
+            }
+            case search:
+            {
+                // A lens up to the right, its handle down to the left.
+                const auto ring = 0.34f * m.cap;
+                const auto lensStroke = std::max (0.14f * m.cap, 1.0f);
+                const juce::Point<float> centre (left + w - ring, baseline - m.cap + ring);
+                addPolygon (p, circlePoints (centre, ring));
+                addPolygon (p, circlePoints (centre, ring - lensStroke), true);
+
+                const auto from = onCircle (centre, ring - 0.5f * lensStroke, juce::degreesToRadians (225.0f));
+                const juce::Point<float> to (left + 0.5f * lensStroke, baseline - 0.5f * lensStroke);
+                const auto across = juce::Point<float> (to.y - from.y, from.x - to.x) / from.getDistanceFrom (to)
+                                    * (0.6f * lensStroke);
+                addPolygon (p, { from + across, to + across, to - across, from - across });
+                break;
+            }
             case bars:
                 for (int i = 0; i < 3; ++i)
                 {

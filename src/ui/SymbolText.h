@@ -4,8 +4,8 @@
 
 namespace torva::ui
 {
-/** Text that may hold arrows, small triangles, the infinity sign or the menu
-    bars. The embedded faces carry no glyphs for them and a face loaded from
+/** Text that may hold arrows (straight, turning or round), small triangles,
+    the infinity sign, the menu bars, the star or the search mark. The embedded faces carry no glyphs for them and a face loaded from
     memory gets no per-glyph fallback, so each such character is drawn as a
     filled outline sized to the font's cap height, and the rest as text in
     the font. Message thread. */

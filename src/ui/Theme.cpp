@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/SymbolText.h"
+
 #include <BinaryData.h>
 
 #include <ft2build.h>
@@ -137,6 +139,40 @@ juce::Font font (FontStyle style, float size, float tracking)
         index = 0;
 
     return detail::fontOn (faces()[static_cast<std::size_t> (index)], size, tracking);
+}
+
+juce::Font fittedFont (FontStyle style, float size, float tracking, const juce::String& text, float width,
+                       float minimumScale)
+{
+    const auto fits = [&] (const juce::Font& f) { return symbolTextWidth (text, f) <= width; };
+    auto f = font (style, size, tracking);
+
+    if (fits (f))
+        return f;
+
+    // Tracking first: it is the air between letters, and losing some of it
+    // changes the look least.
+    constexpr int trackingSteps = 8;
+
+    for (int i = trackingSteps - 1; i >= 0 && tracking > 0.0f; --i)
+    {
+        f = font (style, size, tracking * static_cast<float> (i) / trackingSteps);
+
+        if (fits (f))
+            return f;
+    }
+
+    const auto smallest = size * juce::jlimit (0.1f, 1.0f, minimumScale);
+
+    for (auto s = size - 0.25f; s > smallest; s -= 0.25f)
+    {
+        f = font (style, s, 0.0f);
+
+        if (fits (f))
+            return f;
+    }
+
+    return font (style, smallest, 0.0f);
 }
 
 //==============================================================================

@@ -36,6 +36,14 @@ enum class FontStyle
     0, a style outside the enumeration as condensedSemiBold. */
 juce::Font font (FontStyle style, float size, float tracking);
 
+/** The font of the style for a text that must fit a width: the given size
+    and tracking when the text fits; otherwise the tracking gives way first,
+    then the size, in small steps, down to minimumScale of the size (a text
+    too long even then gets that smallest font). Widths are measured as
+    drawSymbolText draws, so outlined symbols count. Message thread. */
+juce::Font fittedFont (FontStyle style, float size, float tracking, const juce::String& text, float width,
+                       float minimumScale = 0.7f);
+
 namespace detail
 {
     /** A typeface made from a private copy of font file bytes, with the ratio

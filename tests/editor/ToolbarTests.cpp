@@ -11,9 +11,12 @@
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "ui/Realism.h"
+#include "ui/RecordingContext.h"
 #include "ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -278,6 +281,115 @@ TEST (ToolbarButtons, undoAndRedoButtonsStepThroughTheProcessorsHistoryAndDefaul
     ToolbarRig::pump (30);
     EXPECT_EQ (rig.processor.currentPreset, -1);
     EXPECT_EQ (rig.processor.presetName.get(), "Default");
+}
+
+/** The smallest rectangle holding every pixel the component paints on a
+    transparent ground. */
+juce::Rectangle<int> inkBounds (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, false);
+    }
+
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 96)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    return ink;
+}
+
+TEST (ToolbarButtons, presetArrowsAreSeenAndHitLikeTheOtherToolButtons)
+{
+    ToolbarRig rig;
+    auto& t = *rig.toolbar;
+    t.setVisible (true);
+
+    int smallestWidth = 1000, smallestHeight = 1000;
+    for (auto* other : { &t.defaultButton, &t.saveButton, &t.saveAsButton, &t.undoButton, &t.redoButton, &t.menuButton })
+    {
+        smallestWidth = juce::jmin (smallestWidth, other->getWidth());
+        smallestHeight = juce::jmin (smallestHeight, other->getHeight());
+    }
+
+    for (auto* arrow : { &t.prevButton, &t.nextButton })
+    {
+        EXPECT_GE (arrow->getWidth(), smallestWidth);
+        EXPECT_GE (arrow->getHeight(), smallestHeight);
+
+        // Its whole area hits it, and it overlaps neither the name field nor
+        // its neighbours.
+        const auto b = arrow->getBounds();
+        for (const auto p : { b.getTopLeft(), b.getBottomRight() - juce::Point<int> (1, 1), b.getCentre() })
+        {
+            EXPECT_EQ (t.getComponentAt (p), arrow);
+        }
+        EXPECT_FALSE (b.toFloat().intersects (t.presetField));
+        for (auto* other : t.getChildren())
+        {
+            if (other != arrow)
+            {
+                EXPECT_FALSE (b.intersects (other->getBounds()));
+            }
+        }
+
+        // A chevron about as tall as the capitals of the buttons' labels.
+        const auto ink = inkBounds (*arrow);
+        EXPECT_GE (ink.getWidth(), 5);
+        EXPECT_GE (ink.getHeight(), 10);
+        EXPECT_TRUE (arrow->getLocalBounds().contains (ink));
+    }
+
+    // The two arrows are one chevron, mirrored.
+    EXPECT_EQ (inkBounds (t.prevButton).getWidth(), inkBounds (t.nextButton).getWidth());
+}
+
+TEST (ToolbarButtons, symbolButtonsDrawOutlinesInTheLabelInkNotGlyphsOfASystemFont)
+{
+    ToolbarRig rig;
+    auto& t = *rig.toolbar;
+
+    struct Symbol
+    {
+        const char* what;
+        torva::ui::ToolButton* button;
+    };
+
+    std::map<juce::String, juce::Rectangle<float>> drawn;
+
+    for (const auto& s : { Symbol { "load default", &t.defaultButton }, Symbol { "undo", &t.undoButton },
+                           Symbol { "redo", &t.redoButton }, Symbol { "menu", &t.menuButton } })
+    {
+        juce::Image image (juce::Image::ARGB, s.button->getWidth(), s.button->getHeight(), true);
+        torva::test::RecordingContext context (image);
+        {
+            juce::Graphics g (context);
+            s.button->paintEntireComponent (g, false);
+        }
+
+        EXPECT_TRUE (context.glyphs.empty()) << s.what;
+        ASSERT_FALSE (context.fills.empty()) << s.what;
+
+        juce::Rectangle<float> ink;
+        for (const auto& fill : context.fills)
+        {
+            EXPECT_EQ (fill.colour, torva::ui::colours::toolbarText) << s.what;
+            ink = ink.isEmpty() ? fill.bounds : ink.getUnion (fill.bounds);
+        }
+
+        // A symbol of the labels' size, centred in the key.
+        EXPECT_GE (ink.getHeight(), 6.0f) << s.what;
+        EXPECT_LE (ink.getHeight(), 12.0f) << s.what;
+        EXPECT_NEAR (ink.getCentreX(), (float) s.button->getWidth() / 2.0f, 1.5f) << s.what;
+        EXPECT_TRUE (s.button->getLocalBounds().toFloat().contains (ink)) << s.what;
+        drawn[s.what] = ink;
+    }
+
+    // Undo and redo are mirror images of each other.
+    EXPECT_NEAR (drawn["undo"].getWidth(), drawn["redo"].getWidth(), 0.01f);
+    EXPECT_NEAR (drawn["undo"].getHeight(), drawn["redo"].getHeight(), 0.01f);
 }
 
 TEST (ToolbarPeak, peakLightsOnlyAboveFullScaleAndIsTakenAtEachTick)

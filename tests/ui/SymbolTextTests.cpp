@@ -14,8 +14,8 @@ namespace
 using namespace torva::ui;
 using torva::test::RecordingContext;
 
-const std::vector<juce::juce_wchar> missingCharacters { 0x2192, 0x21e5, 0x25be, 0x25b4, 0x221e,
-                                                        0x25b8, 0x2191, 0x2193, 0x2630 };
+const std::vector<juce::juce_wchar> missingCharacters { 0x2192, 0x21e5, 0x25be, 0x25b4, 0x221e, 0x25b8, 0x2191,
+                                                        0x2193, 0x2630, 0x21b6, 0x21b7, 0x27f2, 0x2605, 0x2315 };
 
 struct Face
 {
@@ -195,5 +195,93 @@ TEST (SymbolText, textTooWideIsShortenedWithAnEllipsisOnlyWhenAsked)
     const auto tiny = draw (text, f, { 10.0f, 10.0f, 4.0f, 21.0f }, juce::Justification::centredLeft, true);
     EXPECT_EQ (tiny.glyphs.size(), 1u);
     EXPECT_TRUE (tiny.fills.empty());
+}
+/** The symbol drawn large, alone, in opaque black on white. */
+juce::Image drawnLarge (juce::juce_wchar c)
+{
+    juce::Image image (juce::Image::ARGB, 200, 200, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::white);
+    g.setColour (juce::Colours::black);
+    drawSymbolText (g, juce::String::charToString (c), font (FontStyle::condensedBold, 160.0f, 0.0f),
+                    { 0.0f, 0.0f, 200.0f, 200.0f }, juce::Justification::centred, false);
+    return image;
+}
+
+/** The share of dark pixels in the area. */
+float darkShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+                ++dark;
+    return static_cast<float> (dark) / static_cast<float> (area.getWidth() * area.getHeight());
+}
+
+/** The bounds of the dark pixels. */
+juce::Rectangle<int> darkBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    return ink;
+}
+
+TEST (SymbolText, theToolSymbolsHaveTheirShapesHolesAndHeads)
+{
+    // The search mark is a ring: its lens is open in the middle, its rim dark.
+    {
+        const auto image = drawnLarge (0x2315);
+        const auto ink = darkBounds (image);
+        ASSERT_FALSE (ink.isEmpty());
+        // The lens sits up to the right, the handle reaches down to the left.
+        const auto lensCentre = juce::Point<int> (ink.getRight() - ink.getHeight() * 34 / 95,
+                                                  ink.getY() + ink.getHeight() * 34 / 95);
+        EXPECT_LT (darkShare (image, juce::Rectangle<int> (4, 4).withCentre (lensCentre)), 0.05f);
+        const auto quarterW = ink.getWidth() / 4, quarterH = ink.getHeight() / 4;
+        EXPECT_GT (darkShare (image, { ink.getX(), ink.getBottom() - quarterH, quarterW, quarterH }), 0.2f);
+        EXPECT_LT (darkShare (image, { ink.getRight() - quarterW, ink.getBottom() - quarterH, quarterW, quarterH }),
+                   0.05f);
+    }
+
+    // The star is solid at its centre and empty between its lower points.
+    {
+        const auto image = drawnLarge (0x2605);
+        const auto ink = darkBounds (image);
+        EXPECT_GT (darkShare (image, juce::Rectangle<int> (6, 6).withCentre (ink.getCentre())), 0.95f);
+        EXPECT_LT (darkShare (image, juce::Rectangle<int> (6, 6).withCentre ({ ink.getCentreX(), ink.getBottom() - 3 })),
+                   0.05f);
+        EXPECT_NEAR (static_cast<float> (ink.getWidth()) / static_cast<float> (ink.getHeight()), 1.05f, 0.08f);
+    }
+
+    // Undo and redo are mirror images: the head of undo on the left, of
+    // redo on the right, both reaching below the arc's middle.
+    {
+        const auto undo = drawnLarge (0x21b6);
+        const auto redo = drawnLarge (0x21b7);
+        const auto inkUndo = darkBounds (undo);
+        const auto inkRedo = darkBounds (redo);
+        EXPECT_EQ (inkUndo.getWidth(), inkRedo.getWidth());
+        EXPECT_EQ (inkUndo.getHeight(), inkRedo.getHeight());
+
+        const auto lowLeft = juce::Rectangle<int> (inkUndo.getX(), inkUndo.getBottom() - 12, inkUndo.getWidth() / 2, 12);
+        const auto lowRight = lowLeft.withX (inkUndo.getCentreX());
+        EXPECT_GT (darkShare (undo, lowLeft), darkShare (undo, lowRight) + 0.1f);
+        EXPECT_GT (darkShare (redo, lowRight.withX (inkRedo.getCentreX())),
+                   darkShare (redo, lowLeft.withX (inkRedo.getX())) + 0.1f);
+    }
+
+    // The reset arrow is a circle open at the top, empty in the middle.
+    {
+        const auto image = drawnLarge (0x27f2);
+        const auto ink = darkBounds (image);
+        EXPECT_LT (darkShare (image, juce::Rectangle<int> (8, 8).withCentre (ink.getCentre())), 0.05f);
+        EXPECT_GT (darkShare (image, { ink.getX(), ink.getCentreY() - 2, 6, 4 }), 0.3f);
+        EXPECT_LT (darkShare (image, juce::Rectangle<int> (4, 4).withCentre ({ ink.getCentreX() - 2, ink.getY() + 2 })),
+                   0.05f);
+    }
 }
 } // namespace

@@ -145,6 +145,36 @@ TEST (Fonts, trackingAddsSizeTimesTrackingPixelsPerCharacter)
     }
 }
 
+TEST (Fonts, aFittedFontGivesUpTrackingBeforeSizeAndNeverGoesBelowItsSmallestScale)
+{
+    using torva::ui::fittedFont;
+    const juce::String title ("SHAPE IT: RATIO, ATTACK, RELEASE");
+    const auto full = torva::ui::font (FontStyle::condensedBlack, 24.0f, 0.1f);
+    const auto fullWidth = full.getStringWidthFloat (title);
+    const auto untracked = torva::ui::font (FontStyle::condensedBlack, 24.0f, 0.0f).getStringWidthFloat (title);
+
+    // Room enough: the font as asked.
+    const auto roomy = fittedFont (FontStyle::condensedBlack, 24.0f, 0.1f, title, fullWidth + 1.0f);
+    EXPECT_EQ (roomy.getHeightInPoints(), full.getHeightInPoints());
+    EXPECT_EQ (roomy.getExtraKerningFactor(), full.getExtraKerningFactor());
+
+    // A little short: less tracking, the same size.
+    const auto snug = fittedFont (FontStyle::condensedBlack, 24.0f, 0.1f, title, (fullWidth + untracked) / 2.0f);
+    EXPECT_FLOAT_EQ (snug.getHeightInPoints(), 24.0f);
+    EXPECT_LT (snug.getExtraKerningFactor(), full.getExtraKerningFactor());
+    EXPECT_LE (snug.getStringWidthFloat (title), (fullWidth + untracked) / 2.0f);
+
+    // Shorter than the untracked text: a smaller size that fits.
+    const auto small = fittedFont (FontStyle::condensedBlack, 24.0f, 0.1f, title, 0.85f * untracked);
+    EXPECT_LT (small.getHeightInPoints(), 24.0f);
+    EXPECT_GE (small.getHeightInPoints(), 0.7f * 24.0f);
+    EXPECT_LE (small.getStringWidthFloat (title), 0.85f * untracked);
+
+    // Far too short: the smallest size, and no smaller.
+    const auto smallest = fittedFont (FontStyle::condensedBlack, 24.0f, 0.1f, title, 10.0f, 0.75f);
+    EXPECT_NEAR (smallest.getHeightInPoints(), 18.0f, 1.0e-3f);
+}
+
 TEST (Fonts, unusableArgumentsStillGiveAUsableFont)
 {
     const auto nanSize = torva::ui::font (FontStyle::condensedBold, std::numeric_limits<float>::quiet_NaN(), 0.1f);
