@@ -134,6 +134,20 @@ protected:
         return width;
     }
 
+    /** The first showing control inside c that explains itself. */
+    static juce::Component* findTipped (juce::Component& c)
+    {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c);
+            client != nullptr && client->getTooltip().isNotEmpty() && c.isShowing() && c.getWidth() > 10)
+            return &c;
+
+        for (auto* child : c.getChildren())
+            if (auto* found = findTipped (*child))
+                return found;
+
+        return nullptr;
+    }
+
     TorvaProcessor processor;
     std::unique_ptr<TorvaEditor> editor;
     std::unique_ptr<HostWindow> host; // made after the X error handler is in place
@@ -241,25 +255,42 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
             const auto menuOnScreen = menu->getPeer()->getBounds();
             EXPECT_TRUE (display.contains (menuOnScreen)) << menuOnScreen.toString();
 
-            // The UI size sub-menu opens beside the menu, at the same scale.
-            juce::Component* sizeRow = nullptr;
-            for (auto* row : rows)
-                if (row->getAccessibilityHandler()->getTitle() == "UI size")
-                    sizeRow = row;
+            // Every sub-menu opens beside the menu, at the same scale, in one
+            // column whose rows hold their texts.
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                if (entries[i]->subMenu == nullptr)
+                    continue;
 
-            ASSERT_NE (sizeRow, nullptr);
-            sizeRow->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
-            ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 2; }));
+                SCOPED_TRACE (entries[i]->text);
+                rows[i]->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
+                ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 2; }));
 
-            auto* sub = menuWindows().back() == menu ? menuWindows().front() : menuWindows().back();
-            EXPECT_FLOAT_EQ (sub->getDesktopScaleFactor(), menu->getDesktopScaleFactor());
-            const auto subOnScreen = sub->getPeer()->getBounds();
-            const auto overlap = subOnScreen.getIntersection (menuOnScreen.reduced (juce::roundToInt (4 * shownScale)));
-            EXPECT_TRUE (overlap.isEmpty()) << subOnScreen.toString() << " over " << menuOnScreen.toString();
+                auto* sub = menuWindows().back() == menu ? menuWindows().front() : menuWindows().back();
+                EXPECT_FLOAT_EQ (sub->getDesktopScaleFactor(), menu->getDesktopScaleFactor());
+                const auto subOnScreen = sub->getPeer()->getBounds();
+                const auto overlap = subOnScreen.getIntersection (menuOnScreen.reduced (juce::roundToInt (4 * shownScale)));
+                EXPECT_TRUE (overlap.isEmpty()) << subOnScreen.toString() << " over " << menuOnScreen.toString();
+                EXPECT_TRUE (display.contains (subOnScreen)) << subOnScreen.toString();
 
-            const auto sizeRows = rowsOf (*sub);
-            for (auto* row : sizeRows)
-                EXPECT_EQ (row->getX(), sizeRows.front()->getX());
+                std::vector<const juce::PopupMenu::Item*> subEntries;
+                for (juce::PopupMenu::MenuItemIterator it (*entries[i]->subMenu); it.next();)
+                    subEntries.push_back (&it.getItem());
+
+                const auto subRows = rowsOf (*sub);
+                ASSERT_EQ (subRows.size(), subEntries.size());
+
+                for (size_t j = 0; j < subRows.size(); ++j)
+                {
+                    EXPECT_EQ (subRows[j]->getX(), subRows.front()->getX());
+
+                    if (! subEntries[j]->isSeparator)
+                    {
+                        EXPECT_LE (neededWidth (*subEntries[j]), static_cast<float> (subRows[j]->getWidth()))
+                            << subEntries[j]->text;
+                    }
+                }
+            }
 
             juce::PopupMenu::dismissAllActiveMenus();
             ASSERT_TRUE (pumpUntil ([] { return menuWindows().empty(); }));
@@ -347,20 +378,9 @@ TEST_F (EditorChrome, ATooltipAt200PercentIsDrawnAtTheEditorsScaleInTheProductsL
         GTEST_SKIP() << "the display is too narrow for a window at 200 % (the test runs on 1920 x 1080)";
 
 
-    // A control of the faceplate that explains itself.
-    std::function<juce::Component* (juce::Component&)> findTipped = [&] (juce::Component& c) -> juce::Component* {
-        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c); client != nullptr && client->getTooltip().isNotEmpty()
-                                                                     && c.isShowing() && c.getWidth() > 10)
-            return &c;
-        for (auto* child : c.getChildren())
-            if (auto* found = findTipped (*child))
-                return found;
-        return nullptr;
-    };
-
     auto* control = findTipped (*editor->content);
     ASSERT_NE (control, nullptr);
-    const auto tip = dynamic_cast<juce::TooltipClient*> (control)->getTooltip();
+    const auto tip = dynamic_cast<juce::TooltipClient&> (*control).getTooltip();
     auto* tips = editor->tooltipWindow.get();
     ASSERT_NE (tips, nullptr);
 
@@ -399,4 +419,58 @@ TEST_F (EditorChrome, ATooltipAt200PercentIsDrawnAtTheEditorsScaleInTheProductsL
     EXPECT_TRUE (samePixels (shown.convertedToFormat (juce::Image::ARGB), reference));
 
     keepScreenshot (shown, "tooltip-200.png");
+}
+
+TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfMenusOutsideThem)
+{
+    processor.tooltipsOn = true;
+    open (1.0f);
+
+    TorvaProcessor otherProcessor;
+    otherProcessor.tooltipsOn = true;
+    std::unique_ptr<TorvaEditor> other (dynamic_cast<TorvaEditor*> (otherProcessor.createEditor()));
+    auto otherHost = std::make_unique<HostWindow>();
+    otherHost->setContentNonOwned (other.get(), true);
+    otherHost->setTopLeftPosition (work().getPosition() + juce::Point<int> (40, 500));
+    otherHost->setVisible (true);
+
+    // Tips are for the application in front.
+    host->toFront (true);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+
+    auto* mine = findTipped (*editor->content);
+    auto* theirs = findTipped (*other->content);
+    ASSERT_NE (mine, nullptr);
+    ASSERT_NE (theirs, nullptr);
+    auto* myTips = editor->tooltipWindow.get();
+    auto* theirTips = other->tooltipWindow.get();
+    ASSERT_NE (myTips, nullptr);
+    ASSERT_NE (theirTips, nullptr);
+
+    const auto tipOf = [] (juce::Component& c) { return dynamic_cast<juce::TooltipClient&> (c).getTooltip(); };
+    EXPECT_EQ (myTips->getTipFor (*mine), tipOf (*mine));
+    EXPECT_EQ (myTips->getTipFor (*theirs), juce::String());
+    EXPECT_EQ (theirTips->getTipFor (*theirs), tipOf (*theirs));
+    EXPECT_EQ (theirTips->getTipFor (*mine), juce::String());
+
+    // A help row of a menu in a window of its own: one tip window explains
+    // it, never two; the other takes over when that one is gone.
+    juce::Component menuWindow;
+    menuWindow.setSize (200, 21);
+    juce::PopupMenu::Item item ("Quick guide");
+    torva::ui::TipRow row (item, "QUICK GUIDE - the tour");
+    row.setBounds (0, 0, 200, 21);
+    menuWindow.addAndMakeVisible (row);
+    menuWindow.addToDesktop (0);
+    menuWindow.setVisible (true);
+
+    EXPECT_EQ (myTips->getTipFor (row), "QUICK GUIDE - the tour");
+    EXPECT_EQ (theirTips->getTipFor (row), juce::String());
+
+    editor->showTooltips (false);
+    EXPECT_EQ (theirTips->getTipFor (row), "QUICK GUIDE - the tour");
+
+    menuWindow.removeFromDesktop();
+    otherHost.reset();
+    other.reset();
 }
