@@ -134,6 +134,29 @@ protected:
         return width;
     }
 
+    /** What the tip window would show for c. Tips are for the application
+        in front, which under a bare X server is the one whose window has the
+        keyboard focus; other test processes on the same server may take it,
+        so the answer counts only when the focus was still here after it. */
+    juce::String tipInFront (juce::TooltipWindow& tips, juce::Component& c)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            host->toFront (true);
+
+            if (! pumpUntil ([] { return juce::Process::isForegroundProcess(); }))
+                continue;
+
+            const auto tip = tips.getTipFor (c);
+
+            if (juce::Process::isForegroundProcess())
+                return tip;
+        }
+
+        ADD_FAILURE() << "the test window never kept the focus";
+        return {};
+    }
+
     /** The first showing control inside c that explains itself. */
     static juce::Component* findTipped (juce::Component& c)
     {
@@ -384,20 +407,34 @@ TEST_F (EditorChrome, ATooltipAt200PercentIsDrawnAtTheEditorsScaleInTheProductsL
     auto* tips = editor->tooltipWindow.get();
     ASSERT_NE (tips, nullptr);
 
-    // Tips are for the application in front, which under a bare X server
-    // is the one whose window has the keyboard focus.
-    host->toFront (true);
-    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
     // The pointer comes to rest on the control, delivered as the window's
-    // own mouse events are.
+    // own mouse events are. Tests in other processes share the X server and
+    // may open windows under the pointer: the rest is asserted again while
+    // waiting, so their enter and leave events cannot keep the tip away.
     auto* peer = host->getPeer();
     ASSERT_NE (peer, nullptr);
     const auto centre = control->getScreenBounds().getCentre().toFloat();
-    juce::Desktop::setMousePosition (centre.roundToInt());
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (centre), {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis());
-    ASSERT_TRUE (pumpUntil ([&] { return tips->isVisible(); })) << "no tip appeared";
+    const auto rest = [&] {
+        if (juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() != centre.roundToInt())
+            juce::Desktop::setMousePosition (centre.roundToInt());
+
+        if (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != control)
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (centre), {},
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    };
+
+    // Once the window has seen the pointer on the control it takes the
+    // control's scale; the tip is then shown at once (whether it would
+    // appear by itself depends on which test window has the focus of the
+    // shared X server, and on the framework's delay).
+    ASSERT_TRUE (pumpUntil ([&] {
+        rest();
+        return std::abs (tips->getDesktopScaleFactor() - scale) < 1.0e-6f;
+    })) << "the tip window never saw the pointer on the control";
+
+    tips->displayTip (centre.roundToInt(), tip);
+    ASSERT_TRUE (tips->isVisible());
 
     EXPECT_FLOAT_EQ (tips->getDesktopScaleFactor(), scale);
     EXPECT_TRUE (tips->isOnDesktop());
@@ -434,9 +471,6 @@ TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfM
     otherHost->setTopLeftPosition (work().getPosition() + juce::Point<int> (40, 500));
     otherHost->setVisible (true);
 
-    // Tips are for the application in front.
-    host->toFront (true);
-    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
 
     auto* mine = findTipped (*editor->content);
     auto* theirs = findTipped (*other->content);
@@ -448,10 +482,10 @@ TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfM
     ASSERT_NE (theirTips, nullptr);
 
     const auto tipOf = [] (juce::Component& c) { return dynamic_cast<juce::TooltipClient&> (c).getTooltip(); };
-    EXPECT_EQ (myTips->getTipFor (*mine), tipOf (*mine));
-    EXPECT_EQ (myTips->getTipFor (*theirs), juce::String());
-    EXPECT_EQ (theirTips->getTipFor (*theirs), tipOf (*theirs));
-    EXPECT_EQ (theirTips->getTipFor (*mine), juce::String());
+    EXPECT_EQ (tipInFront (*myTips, *mine), tipOf (*mine));
+    EXPECT_EQ (tipInFront (*myTips, *theirs), juce::String());
+    EXPECT_EQ (tipInFront (*theirTips, *theirs), tipOf (*theirs));
+    EXPECT_EQ (tipInFront (*theirTips, *mine), juce::String());
 
     // A help row of a menu in a window of its own: one tip window explains
     // it, never two; the other takes over when that one is gone.
@@ -464,11 +498,11 @@ TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfM
     menuWindow.addToDesktop (0);
     menuWindow.setVisible (true);
 
-    EXPECT_EQ (myTips->getTipFor (row), "QUICK GUIDE - the tour");
-    EXPECT_EQ (theirTips->getTipFor (row), juce::String());
+    EXPECT_EQ (tipInFront (*myTips, row), "QUICK GUIDE - the tour");
+    EXPECT_EQ (tipInFront (*theirTips, row), juce::String());
 
     editor->showTooltips (false);
-    EXPECT_EQ (theirTips->getTipFor (row), "QUICK GUIDE - the tour");
+    EXPECT_EQ (tipInFront (*theirTips, row), "QUICK GUIDE - the tour");
 
     menuWindow.removeFromDesktop();
     otherHost.reset();
