@@ -213,6 +213,8 @@ public:
     // Ballistics
     float attackCoef;
     float attack2Coef;
+    float feedbackAttackCoef;    // the two above, bounded for the internal key's loop
+    float feedbackAttack2Coef;
     float releaseFastCoef;
     float releaseSlowCoef;
     float averageCoef;
@@ -330,7 +332,7 @@ private:
     void detectPunch (unsigned lane, float magnitude) noexcept;
     float filterKey (unsigned lane, float x) noexcept;
     float gainTarget (float levelDb, float reductionDb, bool externalKey) const noexcept;
-    void moveReduction (unsigned lane, float targetDb) noexcept;
+    void moveReduction (unsigned lane, float targetDb, bool externalKey) noexcept;
     float punchReduction (unsigned lane, float reductionDb) noexcept;
     float overshoot (unsigned lane, float linkedDb) noexcept;
     void clearReduction() noexcept;

@@ -376,6 +376,19 @@ void FetUnit::updateCoefficients() noexcept
         lowBandWeight = v >= 2 ? -0.085f : 0.0f;
     }
 
+    // With the internal key the detector sees its own reduction one frame
+    // later, through a slope of R' - 1: a step of (1 - c) towards the target
+    // moves the loop by (1 - c) R' per frame. Above 1 the reduction steps past
+    // what its key calls for (at the lowest unit rates by tens of dB), above 2
+    // it rings. The bound keeps (1 - c) R' at most 3/4 for the largest R' (the
+    // ratio grows by up to 1.32 with the reduction), so that the reduction
+    // reaches its level from below within a few frames and a single loud
+    // sample at a waveform's edge does not pull it far up; an attack slower
+    // than that stands as it is, so the higher rates are mostly untouched.
+    const float loopFloor = ratio > 1.0 ? static_cast<float> (1.0 - 0.75 / (1.32 * ratio)) : 0.0f;
+    feedbackAttackCoef = std::max (loopFloor, attackCoef);
+    feedbackAttack2Coef = std::max (loopFloor, attack2Coef);
+
     lowBandPole = coefOf (0.0026525823878959394, sr);
     if (v >= 4)
     {

@@ -127,9 +127,11 @@ TORVA_DSP_HOT float FetUnit::gainTarget (float levelDb, float g, bool externalKe
     return o > 0.0f ? slope * o : 0.0f;
 }
 
-TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target) noexcept
+TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target, bool externalKey) noexcept
 {
     float g = laneGrDb[n];
+    const float attack = externalKey ? attackCoef : feedbackAttackCoef;
+    const float attack2 = externalKey ? attack2Coef : feedbackAttack2Coef;
 
     // Saturates just above the limit so that hours of quiet never overflow.
     quietCounter[n] = g < 0.5f ? std::min (quietCounter[n] + 1, quietSamples + 1) : 0;
@@ -155,7 +157,7 @@ TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target) noexcept
             const float half = target * 0.5f;
             auto& a = attackPartA[n];
             auto& b = attackPartB[n];
-            a = half + (a - half) * (a < half ? attack2Coef : releaseCoef[n]);
+            a = half + (a - half) * (a < half ? attack2 : releaseCoef[n]);
             b = half + (b - half) * (b < half ? slowAttackCoef : releaseCoef[n]);
             g = a + b;
         }
@@ -173,7 +175,7 @@ TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target) noexcept
                     target = g;
                 }
             }
-            g = target + (g - target) * (g < target ? attackCoef : releaseCoef[n]);
+            g = target + (g - target) * (g < target ? attack : releaseCoef[n]);
             if (v >= 4)
             {
                 attackPartA[n] = g;

@@ -72,7 +72,7 @@ FetUnit::LaneVectors mixPairConstants (const FetUnit::LaneVectors& m, const FetU
 
     if (compressing || colourTracking)
     {
-        moveReduction (n, gainTarget (levelDb, laneGrDb[n], externalKey));
+        moveReduction (n, gainTarget (levelDb, laneGrDb[n], externalKey), externalKey);
         laneGrDb[m] = laneGrDb[n];
         attackPartA[m] = attackPartA[n];
         attackPartB[m] = attackPartB[n];

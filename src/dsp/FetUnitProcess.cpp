@@ -97,7 +97,7 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         float own[2];
         for (unsigned n = 0; n < 2; ++n)
         {
-            moveReduction (n, gainTarget (levelDb[n], laneGrDb[n], externalKey));
+            moveReduction (n, gainTarget (levelDb[n], laneGrDb[n], externalKey), externalKey);
             own[n] = laneGrDb[n] - punchReduction (n, laneGrDb[n]);
         }
         const float mean = (own[0] + own[1]) * 0.5f;
@@ -112,7 +112,7 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
     else if (u >= 0.999f)
     {
         // One detector on the louder lane, one gain computer on lane 0.
-        moveReduction (0, gainTarget (std::max (levelDb[0], levelDb[1]), laneGrDb[0], externalKey));
+        moveReduction (0, gainTarget (std::max (levelDb[0], levelDb[1]), laneGrDb[0], externalKey), externalKey);
         laneGrDb[1] = laneGrDb[0];
         attackPartA[1] = attackPartA[0];
         attackPartB[1] = attackPartB[0];
@@ -132,7 +132,7 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         for (unsigned n = 0; n < 2; ++n)
         {
             const float l = levelDb[n] + u * (loudest - levelDb[n]);
-            moveReduction (n, gainTarget (l, laneGrDb[n], externalKey));
+            moveReduction (n, gainTarget (l, laneGrDb[n], externalKey), externalKey);
             linked[n] = std::max (v, laneGrDb[n] - punchReduction (n, laneGrDb[n]));
             extra[n] = overshoot (n, linked[n]);
         }
