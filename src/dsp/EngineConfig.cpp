@@ -257,8 +257,12 @@ void Engine::chooseFactorAndLatency() noexcept
     latencySamples = reserve + maxLat;
 
     const bool switchPending = pendingFactor != -1 || pendingReserve != -1;
+    // The processed and the dry path move by a change of the pad (the render
+    // factor changed while playing in real time): that jump would click, so
+    // it waits for a fade-out like a factor switch.
+    const bool delaysHold = pad == appliedPad && std::min (latencySamples, delaySize - 1) == appliedLatency;
 
-    if (factorLog2 == -1 || (k == factorLog2 && reserve == reserveSamples))
+    if (factorLog2 == -1 || (k == factorLog2 && reserve == reserveSamples && delaysHold))
     {
         if (switchPending)
         {
