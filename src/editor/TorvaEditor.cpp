@@ -2,8 +2,8 @@
 
 #include "editor/EditorContent.h"
 #include "editor/EditorPlacement.h"
-#include "editor/EditorTooltips.h"
 #include "editor/EditorSizing.h"
+#include "editor/EditorTooltips.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
