@@ -23,6 +23,13 @@ void paintSymbol (juce::Graphics& g, const char* utf8, juce::Rectangle<float> ar
                     juce::Justification::centred, false);
 }
 
+// The column titles, category names and counts, each as light as needed
+// for 4.5:1 on the glass panel at these small sizes; the names stay below
+// the selected row's white and the counts below the names.
+const juce::Colour titleInk { 0xffe8e3d6 };
+const juce::Colour nameInk { 0xffe0dbcd };
+const juce::Colour countInk { 0xd9e8e3d6 };
+
 void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 {
     const auto f = font (FontStyle::condensedBold, 11.0f, 0.06f);
@@ -98,7 +105,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     paintSymbol (g, "\xe2\x9f\xb2", { w - 118.0f, 10.0f, 24.0f, 26.0f }, juce::Colour (0xffd8d2c0));
     menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, left, juce::Colour (0xffd8d2c0), 11.5f);
 
-    menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, juce::Colour (0xffc9c3b0), 9.0f);
+    menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, titleInk, 9.0f);
 
     for (int i = 0; i < browser::rows; ++i)
     {
@@ -122,9 +129,9 @@ void PresetBrowser::paint (juce::Graphics& g)
         g.fillEllipse (19.0f, y + 7.0f, 5.0f, 5.0f);
 
         menuText (g, name, { 31.0f, y, 120.0f, 19.0f }, left,
-                  selected ? juce::Colours::white : juce::Colour (0xbac9c3b0), 11.5f);
+                  selected ? juce::Colours::white : nameInk, 11.5f);
         menuText (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
-                  juce::Justification::centredRight, juce::Colour (0x80c9c3b0), 9.5f);
+                  juce::Justification::centredRight, countInk, 9.5f);
     }
 
     g.setColour (juce::Colour (0x70000000));
@@ -136,7 +143,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     const auto n = static_cast<int> (entries.size());
     const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
     menuText (g, (q.isNotEmpty() ? juce::String ("Search") : category) + dot + juce::String (n),
-              { 181.0f, 44.0f, 300.0f, 20.0f }, left, juce::Colour (0xffc9c3b0), 9.0f);
+              { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
 
     for (int r = 0; r < browser::rows && scroll + r < n; ++r)
     {

@@ -77,14 +77,18 @@ void StereoModeLabel::mouseDown (const juce::MouseEvent& e)
 
 void StereoModeLabel::paint (juce::Graphics& g)
 {
+    const auto& look = torva::ui::stripLook (currentEra ? currentEra() : 1);
+
+    // The small word above the mode: 7 px, and the era's caption ink toned
+    // down only so far that it keeps 4.5:1 on every era's panel (a fixed
+    // grey read as little as 1.4:1 on the light panels).
     const juce::String word ("STEREO");
-    const auto small = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 6.5f, 0.2f);
+    const auto small = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 7.0f, 0.2f);
     g.setFont (small);
-    g.setColour (juce::Colour (0xff96927f));
+    g.setColour (look.ink.withMultipliedAlpha (0.8f));
     g.drawText (word, juce::Rectangle<float> (4.0f, 3.0f, small.getStringWidthFloat (word) + 4.0f, 8.0f),
                 juce::Justification::centredLeft, false);
 
-    const auto& look = torva::ui::stripLook (currentEra ? currentEra() : 1);
     const juce::String mode (midSide ? "M/S" : "L/R");
     torva::ui::stripCaption (g, mode, 4.0f, 14.5f, look);
 

@@ -134,7 +134,7 @@ void TorvaEditor::Toolbar::paint (juce::Graphics& g)
 
     const auto peakFont = torva::ui::font (FontStyle::condensedSemiBold, 10.0f, 0.16f);
     g.setFont (peakFont);
-    g.setColour (argb (0xaac9c3b0));
+    g.setColour (argb (0xe6c9c3b0));
     g.drawText ("PEAK", juce::Rectangle<float> (694.0f, 12.0f, peakFont.getStringWidthFloat ("PEAK") + 4.0f, 14.0f),
                 juce::Justification::centredLeft, false);
 

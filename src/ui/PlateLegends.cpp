@@ -111,12 +111,15 @@ namespace
 
     void tagText (juce::Graphics& g, const PlateSpec& spec, juce::Colour colour, float d)
     {
-        const auto eraFont = font (FontStyle::bold, 6.0f, 0.2f);
-        const auto serialFont = font (FontStyle::bold, 6.5f, 0.16f);
+        // 7 px is the smallest size read at 100 %; the tracking gives back
+        // the length the larger letters take, so the lines still clear the
+        // hourglass and the rivet.
+        const auto eraFont = font (FontStyle::bold, 7.0f, 0.1f);
+        const auto serialFont = font (FontStyle::bold, 7.0f, 0.1f);
         const auto era = eraLine (spec.era);
         const auto serial = serialText (spec);
 
-        g.setColour (alphaTimes (colour, 0.85));
+        g.setColour (colour);
         boxText (g, era, 17.0f - widthOf (eraFont, era) / 2.0f, 142.91f + d, 7.8f, eraFont);
         g.setColour (colour);
         boxText (g, serial, 17.0f - widthOf (serialFont, serial) / 2.0f, 150.71f + d, 8.78f, serialFont);

@@ -194,7 +194,7 @@ const EraLook& eraLook (int era)
     static const std::array<EraLook, 4> rows {
         EraLook { argb (0xffd3d4d4), argb (0xffb3b5b6), argb (0xff1a1b1d), false, 1.9f, 1.0f, true,
                   "REV. A \xc2\xb7 ZAVEREDUDI", { 4, 8, 12, 20 },
-                  argb (0xff1f4f93), argb (0xff2f6ec0), argb (0xff1c4a8a), argb (0xffe8eef6) },
+                  argb (0xff1f4f93), argb (0xff2f6ec0), argb (0xff1c4a8a), argb (0xfff0f4fa) },
         EraLook { argb (0xff36424a), argb (0xff242d32), colours::ivory, true, 1.2f, 1.0f, false,
                   "REV. D (LN) \xc2\xb7 DARK PANEL", { 4, 8, 12, 20 },
                   argb (0xffb5babd), argb (0xffd2d6d8), argb (0xffa7adb0), colours::slate },
@@ -203,7 +203,7 @@ const EraLook& eraLook (int era)
                   argb (0xff1b1d1f), argb (0xff2c3033), argb (0xff18191b), argb (0xffd8d4c8) },
         EraLook { argb (0xff2b2926), argb (0xff191816), argb (0xffd8bf86), true, 0.08f, 0.8f, false,
                   "AE \xc2\xb7 HERITAGE", { 2, 4, 8, 20 },
-                  argb (0xff9c7a3c), argb (0xffd2b06a), argb (0xff8f6e32), argb (0xff2a2110) },
+                  argb (0xff9c7a3c), argb (0xffd2b06a), argb (0xff8f6e32), argb (0xff1f180b) },
     };
 
     return rows[clampedEra (era)];

@@ -76,7 +76,7 @@ namespace colours
     inline const juce::Colour slate { 0xff2f3a40 };
     inline const juce::Colour red { 0xffb8412a };
     inline const juce::Colour aluminium { 0xff8a9296 };
-    inline const juce::Colour toolbarText { 0xffbdb9af };
+    inline const juce::Colour toolbarText { 0xffcfcbc2 };
     inline const juce::Colour capText { 0xffd9d5ca };
     inline const juce::Colour pointer { 0xfff4f0e4 };
 } // namespace colours

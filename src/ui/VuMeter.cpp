@@ -15,6 +15,10 @@ namespace
 {
     const juce::Colour slate { 0xff2f3a40 };
     const juce::Colour vuRed { 0xffb8412a };
+    // The red of the figures and the legend: the zone's red stands only
+    // 2.6:1 to 4:1 on the face's tinted right side, too faint for small
+    // text, so the printing is a deeper red.
+    const juce::Colour vuRedInk { 0xff7e2617 };
 
     juce::Colour argb (juce::uint32 value) { return juce::Colour (value); }
 
@@ -367,7 +371,7 @@ void VuMeter::drawFace (juce::Graphics& g)
     const auto mainFont = font (FontStyle::condensedSemiBold, 9.0f, 0.0f);
     for (const int value : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
     {
-        const auto colour = value > 0 ? vuRed : slate;
+        const auto colour = value > 0 ? vuRedInk : slate;
         const auto a = angleFor (static_cast<float> (value));
         const auto outer = value >= -3 || value % 5 == 0 ? 137.0f : 134.0f;
         g.setColour (colour);
@@ -378,7 +382,8 @@ void VuMeter::drawFace (juce::Graphics& g)
     }
 
     // 7: the percentage scale, in percent of the 0 VU voltage.
-    const auto smallFont = font (FontStyle::condensedRegular, 7.0f, 0.0f);
+    // 8 px: the light face at 7 px is too faint to read at 100 %.
+    const auto smallFont = font (FontStyle::condensedRegular, 8.0f, 0.0f);
     g.setColour (slate);
     for (const int percent : { 0, 20, 40, 60, 80, 100 })
     {
@@ -397,7 +402,7 @@ void VuMeter::drawFace (juce::Graphics& g)
         glyphs.addLineOfText (legendFont, "VU", 12.0f, 20.0f);
         glyphs.draw (g);
     }
-    g.setColour (vuRed);
+    g.setColour (vuRedInk);
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (legendFont, "VU", 166.0f - legendFont.getStringWidthFloat ("VU"), 20.0f);

@@ -111,9 +111,10 @@ TEST (PlateTag, printsSidewaysOnTheTagWithItsShadowPassShiftedByTheEraRule)
                 shadowGlyphs.push_back (glyph);
         }
 
-        // The serial is the only text in the full ink colour (the era line
-        // is printed at 0.85 of it); spaces draw no glyph.
-        ASSERT_EQ (static_cast<int> (inkGlyphs.size()), nonSpaceCount (serialText (spec)));
+        // The era line, then the serial, both in the full ink (small print
+        // needs it to stay readable); spaces draw no glyph.
+        const auto eraGlyphs = nonSpaceCount (eraLine (spec.era));
+        ASSERT_EQ (static_cast<int> (inkGlyphs.size()), eraGlyphs + nonSpaceCount (serialText (spec)));
         ASSERT_EQ (shadowGlyphs.size(), inkGlyphs.size());
 
         // The recorder sees glyph origins in the text's own frame, before the
@@ -131,10 +132,14 @@ TEST (PlateTag, printsSidewaysOnTheTagWithItsShadowPassShiftedByTheEraRule)
             EXPECT_GT (p.y, 72.0f);
             EXPECT_LT (p.y, 222.0f);
 
-            if (i > 0)
+            // Each line reads upwards from its first letter, and both keep
+            // clear of the rivet below and the hourglass above.
+            if (i > 0 && i != static_cast<std::size_t> (eraGlyphs))
             {
                 EXPECT_LT (p.y, onPlate (inkGlyphs[i - 1]).y);
             }
+            EXPECT_LT (p.y, 212.0f);
+            EXPECT_GT (p.y, 106.0f);
 
             // A shift of d in the text's frame moves the print d to the right.
             const auto shadow = onPlate (shadowGlyphs[i]);

@@ -45,7 +45,7 @@ TEST (EraLooks, theDarkPanelRowsUseThePaletteColoursOnceItIsInitialised)
 
     const std::pair<juce::Colour, juce::uint32> palette[] {
         { colours::red, 0xffb8412au },       { colours::aluminium, 0xff8a9296u },
-        { colours::toolbarText, 0xffbdb9afu }, { colours::capText, 0xffd9d5cau },
+        { colours::toolbarText, 0xffcfcbc2u }, { colours::capText, 0xffd9d5cau },
         { colours::pointer, 0xfff4f0e4u },
     };
 
