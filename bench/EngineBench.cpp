@@ -10,6 +10,7 @@
 #include "dsp/Engine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <sched.h>
 
@@ -147,21 +148,29 @@ int main (int argc, char** argv)
                  pinned ? ", pinned to the core it started on" : "");
     std::printf ("floor (buffer copy): %.2f ns per stereo sample\n", copyNs);
 
-    // The framework oversamplers alone (up and down, two channels, as the
-    // engine builds them): the part of every figure below that the engine's
-    // own code cannot change.
+    // The oversamplers alone (up and down, two channels, as the engine builds
+    // them): the framework's, the baseline, and the engine's own.
     for (int k = 1; k <= 3; ++k)
     {
         using Oversampler = juce::dsp::Oversampling<float>;
-        Oversampler os (2, static_cast<std::size_t> (k), Oversampler::filterHalfBandPolyphaseIIR, false, true);
-        os.initProcessing (static_cast<std::size_t> (blockSize));
-        const double ns = nsPerSample (material, [&os] (juce::AudioBuffer<float>& b)
+        Oversampler framework (2, static_cast<std::size_t> (k), Oversampler::filterHalfBandPolyphaseIIR, false, true);
+        framework.initProcessing (static_cast<std::size_t> (blockSize));
+        const double frameworkNs = nsPerSample (material, [&framework] (juce::AudioBuffer<float>& b)
         {
             juce::dsp::AudioBlock<float> block (b);
-            os.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
-            os.processSamplesDown (block);
+            framework.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
+            framework.processSamplesDown (block);
         });
-        std::printf ("framework oversamplers alone, %dx: %.1f ns per stereo sample\n", 1 << k, ns);
+
+        torva::dsp::HalfBandOversampler ours;
+        ours.prepare (2, k, blockSize);
+        const double oursNs = nsPerSample (material, [&ours] (juce::AudioBuffer<float>& b)
+        {
+            ours.processSamplesUp (b.getArrayOfReadPointers(), b.getNumSamples());
+            ours.processSamplesDown (b.getArrayOfWritePointers(), b.getNumSamples());
+        });
+        std::printf ("oversamplers alone, %dx: framework %.1f, engine's own %.1f ns per stereo sample (%.2fx)\n", 1 << k,
+                     frameworkNs, oursNs, frameworkNs / oursNs);
     }
     std::printf ("\n");
     std::printf ("%-10s %-15s %-5s %-6s %12s %12s %12s\n", "factor", "graph", "NUKE", "CATCH", "ns/sample", "x real time",

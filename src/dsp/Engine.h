@@ -2,9 +2,9 @@
 
 #include "dsp/EngineSmoother.h"
 #include "dsp/FetUnit.h"
+#include "dsp/HalfBandOversampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -207,7 +207,7 @@ public:
     int fadeOutLength = 1;
 
     // Slots 0-2: 2x, 4x, 8x for the audio; 3-5: the same for the external key.
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 6> oversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, 6> oversamplers;
 
     EngineSmoother inputGain { EngineSmoother::Kind::multiplicative, 1.0f };
     EngineSmoother outputGain { EngineSmoother::Kind::multiplicative, 1.0f };

@@ -15,17 +15,16 @@ void Engine::prepare (const Settings& s, double newSampleRate, int blockSize)
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
     maxBlock = std::max (1, blockSize);
 
-    using Oversampler = juce::dsp::Oversampling<float>;
-    const auto makeOversampler = [this] (std::size_t stages)
+    const auto makeOversampler = [this] (int stages)
     {
-        auto os = std::make_unique<Oversampler> (2, stages, Oversampler::filterHalfBandPolyphaseIIR, false, true);
-        os->initProcessing (static_cast<std::size_t> (maxBlock));
+        auto os = std::make_unique<HalfBandOversampler>();
+        os->prepare (2, stages, maxBlock);
         return os;
     };
     for (int k = 1; k <= 3; ++k)
     {
-        oversamplers[static_cast<std::size_t> (k - 1)] = makeOversampler (static_cast<std::size_t> (k));
-        oversamplers[static_cast<std::size_t> (k + 2)] = makeOversampler (static_cast<std::size_t> (k));
+        oversamplers[static_cast<std::size_t> (k - 1)] = makeOversampler (k);
+        oversamplers[static_cast<std::size_t> (k + 2)] = makeOversampler (k);
     }
 
     const int ramp20Single = rampLength20msSingle (sampleRate);

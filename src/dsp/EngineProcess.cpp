@@ -229,7 +229,6 @@ void Engine::runUnitGraph (juce::AudioBuffer<float>& buffer, int start, int m, i
     graphBuffer.copyFrom (1, 0, buffer, nch > 1 ? 1 : 0, start, m);
 
     const bool twoChannels = nch == 2;
-    auto block = juce::dsp::AudioBlock<float> (graphBuffer).getSubBlock (0, static_cast<std::size_t> (m));
 
     if (factorLog2 > 0)
     {
@@ -237,18 +236,15 @@ void Engine::runUnitGraph (juce::AudioBuffer<float>& buffer, int start, int m, i
 
         if (key != nullptr)
         {
-            auto& keyOs = *oversamplers[k + 2];
-            auto keyBlock = juce::dsp::AudioBlock<float> (sidechainCopy).getSubBlock (0, static_cast<std::size_t> (m));
-            auto keyUp = keyOs.processSamplesUp (juce::dsp::AudioBlock<const float> (keyBlock));
-            key0 = keyUp.getChannelPointer (0);
-            key1 = keyUp.getChannelPointer (1);
+            const auto keyUp = oversamplers[k + 2]->processSamplesUp (sidechainCopy.getArrayOfReadPointers(), m);
+            key0 = keyUp.channels[0];
+            key1 = keyUp.channels[1];
         }
 
         auto& os = *oversamplers[k - 1];
-        auto up = os.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
-        processUpsampledBlock (up.getChannelPointer (0), up.getChannelPointer (1), static_cast<int> (up.getNumSamples()),
-                               key0, key1, twoChannels);
-        os.processSamplesDown (block);
+        const auto up = os.processSamplesUp (graphBuffer.getArrayOfReadPointers(), m);
+        processUpsampledBlock (up.channels[0], up.channels[1], up.numSamples, key0, key1, twoChannels);
+        os.processSamplesDown (graphBuffer.getArrayOfWritePointers(), m);
     }
     else
     {

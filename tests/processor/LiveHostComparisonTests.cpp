@@ -9,6 +9,8 @@
 #include "ProcessorTestKit.h"
 #include "model/UserPresets.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
