@@ -21,63 +21,104 @@ bool startsWith (const char* p, const char* prefix)
     return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
 }
 
-// Counts open start tags the way a recursive parser descends into them. Open
-// tags are never let below zero, so stray end tags cannot buy extra depth.
-// Text the scan cannot follow (an unterminated comment or tag) is left to the
-// parser, which then fails without descending further than counted so far.
-bool nestingWithinLimit (const char* p)
+bool isXmlSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Walks the markup the way the framework's recursive parser descends into it
+// and accepts only a whole document: one root element that is closed again,
+// nesting no deeper than maxNesting, and after the root nothing but white
+// space and comments. The parser itself takes an unterminated start tag, or
+// a root whose end tag never comes, as a complete element, so a file cut off
+// anywhere inside its root would load as a different preset or state. Open
+// tags are never let below zero, so stray end tags cannot buy extra depth;
+// markup the walk cannot finish (an unterminated comment, tag or section)
+// means the text was cut off.
+bool wholeDocumentWithinLimit (const char* p)
 {
     int depth = 0;
+    bool rootSeen = false;
 
-    while (p != nullptr && *p != 0)
+    while (*p != 0)
     {
+        const auto afterRoot = rootSeen && depth == 0;
+
         if (*p != '<')
         {
+            if (afterRoot && ! isXmlSpace (*p))
+                return false;
+
             ++p;
             continue;
         }
 
-        if (startsWith (p, "<!--"))          { p = skipPast (p + 4, "-->"); continue; }
-        if (startsWith (p, "<![CDATA["))     { p = skipPast (p + 9, "]]>"); continue; }
-        if (p[1] == '?' || p[1] == '!')      { p = skipPast (p + 2, ">");   continue; }
+        if (startsWith (p, "<!--"))
+        {
+            p = skipPast (p + 4, "-->");
 
-        if (p[1] == '/')
+            if (p == nullptr)
+                return false;
+
+            continue;
+        }
+
+        if (afterRoot)
+            return false;
+
+        if (startsWith (p, "<![CDATA["))
+        {
+            p = skipPast (p + 9, "]]>");
+        }
+        else if (p[1] == '?' || p[1] == '!')
+        {
+            p = skipPast (p + 2, ">");
+        }
+        else if (p[1] == '/')
         {
             depth = juce::jmax (0, depth - 1);
             p = skipPast (p + 2, ">");
-            continue;
         }
-
-        // A start tag: find its end, stepping over quoted attribute values.
-        ++p;
-        char quote = 0;
-        char previous = 0;
-
-        while (*p != 0 && (quote != 0 || *p != '>'))
+        else
         {
-            if (quote != 0)
+            // A start tag: find its end, stepping over quoted attribute values.
+            ++p;
+            char quote = 0;
+            char previous = 0;
+
+            while (*p != 0 && (quote != 0 || *p != '>'))
             {
-                if (*p == quote)
-                    quote = 0;
-            }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
+                if (quote != 0)
+                {
+                    if (*p == quote)
+                        quote = 0;
+                }
+                else if (*p == '"' || *p == '\'')
+                {
+                    quote = *p;
+                }
+
+                previous = *p++;
             }
 
-            previous = *p++;
-        }
-
-        if (*p == 0 || previous != '/')
-            if (++depth > maxNesting)
+            if (*p == 0)
                 return false;
 
-        if (*p != 0)
+            rootSeen = true;
+
+            if (previous != '/' && ++depth > maxNesting)
+                return false;
+
             ++p;
+        }
+
+        if (p == nullptr)
+            return false;
     }
 
-    return true;
+    return rootSeen && depth == 0;
 }
+
 // The framework's parser can loop for ever on a processing instruction
 // inside the document (for example "<r>t<?=\"?>"). Neither a preset file nor
 // a saved state has one, so only the XML declaration in front is accepted.
@@ -103,7 +144,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    if (! instructionsOnlyInProlog (text.toRawUTF8()) || ! nestingWithinLimit (text.toRawUTF8()))
+    if (! instructionsOnlyInProlog (text.toRawUTF8()) || ! wholeDocumentWithinLimit (text.toRawUTF8()))
         return nullptr;
 
     juce::XmlDocument document (text);

@@ -10,12 +10,15 @@ namespace torva::presets
 inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
 /** Parses XML text that came from outside. Refuses (returns null) text that
-    holds a document type or an entity declaration, in any letter case, and
-    text whose elements nest deeper than 256 levels, and any processing
-    instruction but the leading XML declaration: the framework's parser
-    follows external entities, loops on nested ones and on some misplaced
-    instructions, and recurses once per nesting level. Parses the whole document from the string, so nothing else
-    is ever opened. Any thread; allocates. */
+    holds a document type or an entity declaration, in any letter case, text
+    whose elements nest deeper than 256 levels, any processing instruction but
+    the leading XML declaration, a document whose root element is not closed
+    (a file cut off anywhere before its end) and anything after the root but
+    white space and comments: the framework's parser follows external
+    entities, loops on nested ones and on some misplaced instructions,
+    recurses once per nesting level and takes a cut-off root for a whole one.
+    Parses the whole document from the string, so nothing else is ever
+    opened. Any thread; allocates. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
 
 /** Reads a whole file of at most maxBytes bytes (any text encoding the

@@ -175,6 +175,37 @@ void sanitiseParameterValues (juce::ValueTree& tree, const juce::Array<juce::Aud
     }
 }
 
+/** Gives every parameter the state does not name a child holding its
+    current value. The framework's parameter state would otherwise recreate
+    the missing children at the parameters' defaults, through the undo
+    history, so a state written before a parameter existed, or by a host
+    that kept only some of them, would silently reset the others. */
+void keepCurrentValuesOfUnnamedParameters (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        auto child = paramChild (tree, ranged->paramID);
+        const auto current = static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()));
+
+        if (! child.isValid())
+        {
+            juce::ValueTree added { paramType };
+            added.setProperty (paramIdProp, ranged->paramID, nullptr);
+            added.setProperty (paramValueProp, current, nullptr);
+            tree.appendChild (added, nullptr);
+        }
+        else if (! child.hasProperty (paramValueProp))
+        {
+            child.setProperty (paramValueProp, current, nullptr);
+        }
+    }
+}
+
 /** The parameter state's tree as a host thread may build it. Copying the
     live parameter state would flush it into its tree through the undo
     history, which belongs to the message thread; instead the tree starts as
@@ -374,6 +405,7 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     migrate (tree, version);
     keepOneChildPerParameter (tree, parameters);
     sanitiseParameterValues (tree, parameters);
+    keepCurrentValuesOfUnnamedParameters (tree, parameters);
 
     // Per-instance members.
     vuCalibration.store (torva::clampedInt (tree[vuCalibrationProp], 0, 4, 0));

@@ -162,6 +162,45 @@ TEST_F (SavedState, olderVersionsAreMigrated)
     }
 }
 
+TEST_F (SavedState, aStateNamingOnlySomeParametersLeavesTheOthersAtTheirCurrentValues)
+{
+    for (const bool onHostThread : { false, true })
+    {
+        TorvaProcessor p;
+        hostSet (p, "os", 1.0f);
+        hostSet (p, "mix", 60.0f);
+        hostSet (p, "era", 3.0f);
+        const auto before = allValues (p);
+        const auto block = stateText ("stateVersion=\"3\"", paramChildren ({ { "input", "40" } })
+                                                            + "<PARAM id=\"attack\"/>");
+
+        if (onHostThread)
+            std::thread ([&] { restore (p, block); }).join();
+        else
+            restore (p, block);
+
+        const auto after = allValues (p);
+        const auto ids = allIds (p);
+
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            if (ids[i] != "input")
+            {
+                EXPECT_EQ (after[i], before[i]) << ids[i] << (onHostThread ? " on a host thread" : "");
+            }
+        }
+
+        EXPECT_NEAR (plainOf (p, "input"), 40.0f, 0.001f);
+        EXPECT_FALSE (p.undoManager.canUndo()) << (onHostThread ? "on a host thread" : "");
+
+        // The kept values are what the instance saves next.
+        const auto xml = stateXml (p);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_NEAR (xml->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 60.0, 1.0e-4);
+        EXPECT_NEAR (xml->getChildByAttribute ("id", "os")->getDoubleAttribute ("value"), 1.0, 1.0e-9);
+    }
+}
+
 TEST_F (SavedState, theRetiredSerialIsReplacedWhereverItIsStored)
 {
     TorvaProcessor p;
