@@ -5,6 +5,15 @@
 
 namespace torva::editor
 {
+std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& message)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    // The framework's alert window does not hand its message to screen
+    // readers; the description does.
+    window->setDescription (message);
+    return window;
+}
+
 void fitAlertToLook (juce::AlertWindow& window)
 {
     auto& look = window.getLookAndFeel();

@@ -6,6 +6,11 @@
 
 namespace torva::editor
 {
+/** An alert window with the given title and message and no icon, its
+    message also handed to screen readers; the caller adds its buttons and
+    shows it with showAlert. */
+std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& message);
+
 /** Shows an alert window over the editor that holds `from` (or is it): a
     child of the editor's content, so it is drawn at the editor's UI scale in
     the editor's look, centred, modal, and deleted when dismissed; the

@@ -173,6 +173,8 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
         toolbar.repaint();
     };
 
+    browser.showNotice = [this] (const juce::String& text, juce::Component* host) { toolbar.notice (text, host); };
+
     toolbar.overlayParent = this;
     toolbar.menuLook = &menuLook;
     toolbar.onPresetFieldClicked = [this] (juce::Rectangle<int> field) { togglePresetBrowser (field); };

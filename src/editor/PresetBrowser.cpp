@@ -1,5 +1,6 @@
 #include "editor/PresetBrowser.h"
 
+#include "editor/FileNotices.h"
 #include "editor/PresetBrowserLayout.h"
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
@@ -377,8 +378,12 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
             return;
         }
 
-        processor.loadPreset (entry.index);
+        const auto file = userFileAt (entry.index);
+        const auto loaded = processor.loadPreset (entry.index);
         close();
+
+        if (! loaded && showNotice)
+            showNotice (torva::editor::presetNotRead (file), nullptr);
     }
 }
 

@@ -106,10 +106,15 @@ public:
     // another file by now (the folder was rescanned), nothing happens.
     void deleteUserPreset (int index, const juce::File& expected);
     void renameUserPreset (int index, const juce::File& expected, const juce::String& newName);
-    void writeMeta (int index, const juce::File& expected, const juce::String& storedCategory,
+    /** Returns false when the file could not be written (the user has been
+        told), true otherwise. */
+    bool writeMeta (int index, const juce::File& expected, const juce::String& storedCategory,
                     const juce::StringArray& tags, const juce::String& description);
 
     std::function<void()> onClose;
+    /** Shows a notice card over the host, or where the editor puts its
+        notices when the host is null; set by the owner. */
+    std::function<void (const juce::String& text, juce::Component* host)> showNotice;
     A1MenuLookAndFeel menuLook;
     bool defaultHovered = false;
     TorvaProcessor& processor;

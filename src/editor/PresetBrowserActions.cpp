@@ -4,7 +4,9 @@
 #include "editor/PresetBrowser.h"
 
 #include "editor/Alerts.h"
+#include "editor/FileNotices.h"
 #include "editor/PresetMetaPlate.h"
+#include "model/AtomicFile.h"
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
 #include "model/PresetLists.h"
@@ -20,14 +22,6 @@ juce::File favouritesFile()
     return torva::presets::userDirectory().getChildFile ("favorites.txt");
 }
 
-std::unique_ptr<juce::AlertWindow> alert (const juce::String& title, const juce::String& message)
-{
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
-    // The framework's alert window does not hand its message to screen
-    // readers; the description does.
-    window->setDescription (message);
-    return window;
-}
 } // namespace
 
 //==============================================================================
@@ -48,23 +42,8 @@ void PresetBrowser::writeFavourites() const
     const auto target = favouritesFile();
     const auto text = favourites.joinIntoString ("\r\n");
 
-    // Written beside the target and moved over it, so a failed write never
-    // leaves a half-written list in place of the old one.
-    juce::TemporaryFile temporary (target);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-
-    temporary.overwriteTargetFileWithTemporary();
+    // A failed write never leaves a half-written list in place of the old one.
+    torva::support::replaceFileAtomically (target, text);
 }
 
 void PresetBrowser::toggleHidden (const juce::String& name)
@@ -144,7 +123,7 @@ void PresetBrowser::confirmDelete (int index)
         return;
 
     const auto name = file.getFileNameWithoutExtension();
-    auto window = alert ("Delete preset", "Delete \"" + name + "\"? It goes to the recycle bin.");
+    auto window = torva::editor::makeAlert ("Delete preset", "Delete \"" + name + "\"? It goes to the recycle bin.");
     window->addButton ("Delete", 1);
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -167,7 +146,7 @@ void PresetBrowser::deleteUserPreset (int index, const juce::File& expected)
     if (file.exists() && ! file.moveToTrash())
     {
         torva::support::log ("Preset not deleted: it could not be moved to the trash: " + file.getFullPathName());
-        auto notice = alert ("Delete preset", "\"" + file.getFileNameWithoutExtension()
+        auto notice = torva::editor::makeAlert ("Delete preset", "\"" + file.getFileNameWithoutExtension()
                                                   + "\" could not be moved to the recycle bin, so it was kept.");
         notice->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
         dialog (std::move (notice), {});
@@ -192,7 +171,7 @@ void PresetBrowser::rename (int index)
     if (file == juce::File())
         return;
 
-    auto window = alert ("Rename preset", "New name:");
+    auto window = torva::editor::makeAlert ("Rename preset", "New name:");
     window->addTextEditor ("name", file.getFileNameWithoutExtension());
     window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -258,26 +237,34 @@ void PresetBrowser::editMeta (int index)
     juce::Component::SafePointer<PresetBrowser> self (this);
     PresetMetaPlate::show (*getTopLevelComponent(), "Edit preset", false, values,
                            [self, index, file] (const PresetMetaPlate::Values& edited) {
-                               if (self != nullptr)
-                                   self->writeMeta (index, file, edited.category, edited.tags, edited.description);
+                               return self == nullptr
+                                   || self->writeMeta (index, file, edited.category, edited.tags, edited.description);
                            });
 }
 
-void PresetBrowser::writeMeta (int index, const juce::File& expected, const juce::String& storedCategory,
+bool PresetBrowser::writeMeta (int index, const juce::File& expected, const juce::String& storedCategory,
                                const juce::StringArray& tags, const juce::String& description)
 {
     const auto file = userFileAt (index);
 
     if (file == juce::File() || file != expected)
-        return;
+        return true;
 
     torva::presets::UserMeta meta;
     meta.category = storedCategory;
     meta.tags = tags;
     meta.description = description;
-    torva::presets::writeUserMeta (file, meta);
+    if (! torva::presets::writeUserMeta (file, meta))
+    {
+        // Told over the card, which stays open with the edits.
+        if (showNotice)
+            showNotice (torva::editor::presetNotSaved (file), getTopLevelComponent());
+
+        return false;
+    }
 
     processor.presetChanged.sendChangeMessage();
     repaint();
+    return true;
 }
 } // namespace torva::ui

@@ -82,8 +82,8 @@ void PresetMetaPlate::Box::focusLost (FocusChangeType cause)
 }
 
 //==============================================================================
-void PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
-                            const Values& initial, std::function<void (const Values&)> callback)
+PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
+                                        const Values& initial, std::function<bool (const Values&)> callback)
 {
     // Half scale is enough under a heavy blur and keeps the convolution cheap.
     auto snapshot = host.createComponentSnapshot (host.getLocalBounds(), true, 0.5f)
@@ -142,10 +142,12 @@ void PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitl
     {
         plate->descriptionBox.grabKeyboardFocus();
     }
+
+    return plate;
 }
 
 PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
-                                  std::function<void (const Values&)> callback)
+                                  std::function<bool (const Values&)> callback)
     : backdrop (std::move (blurredBackdrop)),
       title (plateTitle),
       nameEditable (editableName),
@@ -338,12 +340,12 @@ void PresetMetaPlate::save()
     }
 
     // The caller's callback may delete the parent, and with it this plate.
+    // A save that failed, or waits for a confirmation, keeps the card open
+    // with everything the user typed.
     juce::Component::SafePointer<PresetMetaPlate> self (this);
+    const auto done = onSave == nullptr || onSave (values);
 
-    if (onSave)
-        onSave (values);
-
-    if (self != nullptr)
+    if (self != nullptr && done)
         close();
 }
 

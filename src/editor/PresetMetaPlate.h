@@ -36,9 +36,11 @@ public:
     static const juce::StringArray& storedCategories();
     static const juce::StringArray& menuCategories();
 
-    /** Builds the plate over the parent and shows it; returns at once. */
-    static void show (juce::Component& parent, const juce::String& title, bool nameEditable, const Values& initial,
-                      std::function<void (const Values&)> onSave);
+    /** Builds the plate over the parent and shows it; returns at once with
+        the plate, which owns itself. onSave returns true when the card may
+        close, false to keep it open (a failed save, a pending confirmation). */
+    static PresetMetaPlate* show (juce::Component& parent, const juce::String& title, bool nameEditable,
+                                  const Values& initial, std::function<bool (const Values&)> onSave);
 
     /** A text field that repaints the plate when it gains or loses the focus,
         so the field frames follow the focus. */
@@ -63,8 +65,9 @@ public:
     void textEditorTextChanged (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;
 
-    /** Validates and delivers the values, then closes; does nothing while
-        closing. A blank editable name only moves the focus to the name. */
+    /** Validates and delivers the values, then closes unless onSave said
+        otherwise; does nothing while closing. A blank editable name only
+        moves the focus to the name. */
     void save();
     /** Hides the plate and deletes it asynchronously, without the callback. */
     void close();
@@ -93,7 +96,7 @@ public:
     juce::Image backdrop;
     juce::String title;
     bool nameEditable = true;
-    std::function<void (const Values&)> onSave;
+    std::function<bool (const Values&)> onSave;
     std::unique_ptr<A1MenuLookAndFeel> menuLook;
     Box nameBox;
     Box descriptionBox;
@@ -106,7 +109,7 @@ public:
 
 private:
     PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
-                     std::function<void (const Values&)> callback);
+                     std::function<bool (const Values&)> callback);
 
     void addTagsFrom (const juce::String& text);
     void openTagEntry();

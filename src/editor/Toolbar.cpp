@@ -6,6 +6,7 @@
 
 #include "editor/AboutPlate.h"
 #include "editor/Alerts.h"
+#include "editor/FileNotices.h"
 #include "editor/NoticePlate.h"
 #include "editor/PresetMetaPlate.h"
 #include "editor/UpdatePlate.h"
@@ -150,11 +151,19 @@ TorvaEditor::Toolbar::Toolbar (TorvaEditor& editorToUse, TorvaProcessor& process
 
     // The metadata card with the name editable; the values travel as given.
     plates.saveAs = [] (juce::Component& host, const juce::String& title, const SaveAsValues& values,
-                        std::function<void (const SaveAsValues&)> onSave) {
-        torva::ui::PresetMetaPlate::show (host, title, true, { values.name, values.category, values.tags, values.description },
-                                          [onSave] (const torva::ui::PresetMetaPlate::Values& edited) {
-                                              onSave ({ edited.name, edited.category, edited.tags, edited.description });
-                                          });
+                        std::function<bool (const SaveAsValues&, std::function<void()>)> onSave) {
+        using torva::ui::PresetMetaPlate;
+        auto card = std::make_shared<juce::Component::SafePointer<PresetMetaPlate>>();
+        const auto closeCard = [card] {
+            if (auto* plate = card->getComponent())
+                plate->close();
+        };
+
+        *card = PresetMetaPlate::show (host, title, true, { values.name, values.category, values.tags, values.description },
+                                       [onSave, closeCard] (const PresetMetaPlate::Values& edited) {
+                                           return onSave ({ edited.name, edited.category, edited.tags, edited.description },
+                                                          closeCard);
+                                       });
     };
 
     processor.presetChanged.addChangeListener (this);
@@ -198,7 +207,8 @@ void TorvaEditor::Toolbar::stepPreset (int direction)
     else
         index = current < 0 ? total - 1 : (current + total - 1) % total;
 
-    processor.loadPreset (index);
+    if (! processor.loadPreset (index))
+        notice (torva::editor::presetNotRead (processor.userPresets[index - factoryCount()]));
 }
 
 void TorvaEditor::Toolbar::save()
@@ -206,10 +216,16 @@ void TorvaEditor::Toolbar::save()
     const auto factorySize = factoryCount();
     const auto current = processor.currentPreset;
 
-    if (current >= factorySize && current < factorySize + processor.userPresets.size())
-        processor.saveUserPreset (processor.presetName.get());
-    else
+    if (current < factorySize || current >= factorySize + processor.userPresets.size())
+    {
         askSaveAs();
+        return;
+    }
+
+    const auto target = processor.userPresets[current - factorySize];
+
+    if (! processor.saveUserPreset (processor.presetName.get()))
+        notice (torva::editor::presetNotSaved (target));
 }
 
 void TorvaEditor::Toolbar::askSaveAs()
@@ -222,29 +238,94 @@ void TorvaEditor::Toolbar::askSaveAs()
 
     juce::WeakReference<Toolbar> self (this);
 
-    plates.saveAs (editor, "Save preset", values, [self] (const SaveAsValues& edited) {
+    plates.saveAs (editor, "Save preset", values, [self] (const SaveAsValues& edited, std::function<void()> closeCard) {
+        // A card that outlived its toolbar saves nothing and just closes.
         auto* toolbar = self.get();
-
-        if (toolbar == nullptr)
-            return;
-
-        auto& proc = toolbar->processor;
-        torva::presets::UserMeta meta;
-        meta.category = edited.category;
-        meta.tags = edited.tags;
-        meta.description = edited.description;
-
-        if (! proc.saveUserPreset (edited.name))
-            return;
-
-        // saveUserPreset has just made the written file the current preset.
-        const auto position = proc.currentPreset - factoryCount();
-        const auto file = juce::isPositiveAndBelow (position, proc.userPresets.size()) ? proc.userPresets[position]
-                                                                                        : juce::File();
-
-        if (file != juce::File())
-            torva::presets::writeUserMeta (file, meta);
+        return toolbar == nullptr || toolbar->saveAsNamed (edited, std::move (closeCard), false);
     });
+}
+
+bool TorvaEditor::Toolbar::saveAsNamed (const SaveAsValues& edited, std::function<void()> closeCard, bool replaceConfirmed)
+{
+    // Notices go over the card, which is hosted by the editor.
+    auto& cardHost = static_cast<juce::Component&> (editor);
+    const auto target = torva::presets::userPresetFile (edited.name);
+
+    if (target == juce::File())
+    {
+        notice (torva::editor::unusablePresetName (edited.name), &cardHost);
+        return false;
+    }
+
+    if (! replaceConfirmed && replacesAnotherPreset (edited.name, target))
+    {
+        confirmReplace (edited, target, std::move (closeCard));
+        return false;
+    }
+
+    if (! processor.saveUserPreset (edited.name))
+    {
+        notice (torva::editor::presetNotSaved (target), &cardHost);
+        return false;
+    }
+
+    // saveUserPreset has just made the written file the current preset.
+    const auto position = processor.currentPreset - factoryCount();
+    const auto file = juce::isPositiveAndBelow (position, processor.userPresets.size()) ? processor.userPresets[position]
+                                                                                       : target;
+
+    torva::presets::UserMeta meta;
+    meta.category = edited.category;
+    meta.tags = edited.tags;
+    meta.description = edited.description;
+
+    if (! torva::presets::writeUserMeta (file, meta))
+    {
+        notice (torva::editor::presetNotSaved (file), &cardHost);
+        return false;
+    }
+
+    return true;
+}
+
+bool TorvaEditor::Toolbar::replacesAnotherPreset (const juce::String& typedName, const juce::File& target) const
+{
+    if (! target.existsAsFile())
+        return false;
+
+    // Saving the current preset again under its own name replaces nothing
+    // the user did not mean to; any other preset's file is asked for.
+    const auto position = processor.currentPreset - factoryCount();
+    const auto isCurrent = juce::isPositiveAndBelow (position, processor.userPresets.size())
+                           && processor.userPresets[position] == target;
+
+    return ! isCurrent || typedName.trim() != target.getFileNameWithoutExtension();
+}
+
+void TorvaEditor::Toolbar::confirmReplace (const SaveAsValues& edited, const juce::File& target,
+                                           std::function<void()> closeCard)
+{
+    const auto existing = target.getFileNameWithoutExtension();
+    const auto typed = edited.name.trim();
+    const auto message = typed == existing
+                             ? "A preset named \"" + existing + "\" already exists. Replace it?"
+                             : "\"" + typed + "\" is stored as \"" + existing + "\", the name of an existing preset. Replace \""
+                                   + existing + "\"?";
+
+    auto window = torva::editor::makeAlert ("Replace preset", message);
+    window->addButton ("Replace", 1);
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // Cancel leaves the card open with the typed name, to change it.
+    juce::WeakReference<Toolbar> self (this);
+    torva::editor::showAlert (editor, std::move (window),
+                              juce::ModalCallbackFunction::create ([self, edited, closeCard] (int result) {
+                                  auto* toolbar = self.get();
+
+                                  if (result == 1 && toolbar != nullptr && toolbar->saveAsNamed (edited, closeCard, true)
+                                      && closeCard)
+                                      closeCard();
+                              }));
 }
 
 void TorvaEditor::Toolbar::selectSlot (int slot)
@@ -362,12 +443,12 @@ void TorvaEditor::Toolbar::changeListenerCallback (juce::ChangeBroadcaster* sour
 }
 
 //==============================================================================
-void TorvaEditor::Toolbar::notice (const juce::String& text)
+void TorvaEditor::Toolbar::notice (const juce::String& text, juce::Component* host)
 {
     if (! plates.notice)
         return;
 
-    if (auto* card = plates.notice (overlayHost(), "TORVA-52", text))
+    if (auto* card = plates.notice (host != nullptr ? *host : overlayHost(), "TORVA-52", text))
         card->grabKeyboardFocus();
 }
 

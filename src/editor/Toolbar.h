@@ -48,9 +48,11 @@ public:
         std::function<void (juce::Component& host, std::function<void()> openManual)> about;
 
         /** Shows the editable preset metadata card over the host, titled as
-            given; onSave receives the edited values. */
+            given; onSave receives the edited values and a function that
+            closes the card, and returns true when the card may close now
+            (false keeps it open with what the user typed). */
         std::function<void (juce::Component& host, const juce::String& title, const SaveAsValues& values,
-                            std::function<void (const SaveAsValues&)> onSave)> saveAs;
+                            std::function<bool (const SaveAsValues&, std::function<void()> closeCard)> onSave)> saveAs;
     };
 
     Toolbar (TorvaEditor& editor, TorvaProcessor& processor);
@@ -75,26 +77,33 @@ public:
         user asked for with "Check now"). */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** Shows a notice card titled "TORVA-52" over overlayParent (else the
-        editor) and gives it the keyboard focus. */
-    void notice (const juce::String& text);
+    /** Shows a notice card titled "TORVA-52" over the host, else over
+        overlayParent (else the editor), and gives it the keyboard focus. */
+    void notice (const juce::String& text, juce::Component* host = nullptr);
 
     /** The Save As card, hosted by the editor; saving writes the preset file
         and then its category, tags and description. */
     void askSaveAs();
+
+    /** What Save As does with the card's values: refuses a name that makes
+        no file name, asks before replacing the file of another preset, and
+        reports a failed write; each with a notice over the card, which then
+        stays open. Returns true when the preset and its metadata were
+        written. closeCard closes the card after a confirmed replacement. */
+    bool saveAsNamed (const SaveAsValues& edited, std::function<void()> closeCard, bool replaceConfirmed);
 
     /** Preset file export (true) or import (false) through the platform's
         file dialog. */
     void chooseFile (bool save);
 
     /** Writes the current settings, without session parameters or metadata,
-        to the file with its extension replaced by ".torva52". Logs and
-        returns false when the file cannot be written. */
+        to the file with its extension replaced by ".torva52". Logs, shows a
+        notice and returns false when the file cannot be written. */
     bool exportPresetFile (const juce::File& chosen);
 
     /** Applies a preset file as one undo step and makes it the current
-        preset. Logs and changes nothing when it is missing, refused by the
-        preset reader or not a preset. */
+        preset. Logs, shows a notice and changes nothing when it is missing,
+        refused by the preset reader or not a preset. */
     bool importPresetFile (const juce::File& file);
 
     /** Finds the newest user manual, copies it into the product folder and
@@ -121,7 +130,8 @@ public:
         rescan of the user preset folder. */
     void stepPreset (int direction);
 
-    /** Overwrites the current user preset, or asks for a name. */
+    /** Overwrites the current user preset, or asks for a name. A write that
+        fails is logged and shown in a notice. */
     void save();
 
     /** Switches to unit slot i. */
@@ -166,6 +176,15 @@ public:
     void alert (const juce::String& title, const juce::String& message);
 
 private:
+    /** True when saving under the typed name would replace the file of a
+        preset other than the current one, or the current one under another
+        typed name (a name that cleans to an existing file's name). */
+    bool replacesAnotherPreset (const juce::String& typedName, const juce::File& target) const;
+
+    /** Asks before Save As replaces the file; Replace saves and closes the
+        card, Cancel leaves it open. */
+    void confirmReplace (const SaveAsValues& edited, const juce::File& target, std::function<void()> closeCard);
+
     /** The manual search's result on the message thread. */
     void manualFound (const juce::File& result, const juce::File& productFolder);
 

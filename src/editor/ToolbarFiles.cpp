@@ -3,9 +3,10 @@
 
 #include "editor/Toolbar.h"
 
+#include "editor/FileNotices.h"
 #include "editor/ManualSearch.h"
+#include "model/AtomicFile.h"
 #include "model/FactoryPresets.h"
-#include "model/Log.h"
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
 #include "processor/PluginProcessor.h"
@@ -16,11 +17,6 @@
 namespace
 {
 const char* const presetRootTag = "TORVA52PRESET";
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
 } // namespace
 
 void TorvaEditor::Toolbar::chooseFile (bool save)
@@ -68,11 +64,11 @@ bool TorvaEditor::Toolbar::exportPresetFile (const juce::File& chosen)
     options.lineWrapLength = 60;
     options.newLineChars = "\r\n";
 
-    // Written through a temporary file that replaces the target only whole.
-    if (target.getFullPathName().isNotEmpty() && xml.writeTo (target, options))
+    // The target is replaced only whole; a failed write leaves it as it was.
+    if (torva::support::replaceFileAtomically (target, xml, options))
         return true;
 
-    torva::support::log ("preset: could not save " + quoted (target.getFileName()) + " (folder not writable?)");
+    notice (torva::editor::presetNotSaved (target));
     return false;
 }
 
@@ -83,9 +79,7 @@ bool TorvaEditor::Toolbar::importPresetFile (const juce::File& file)
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetRootTag))
     {
-        const auto missing = file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory();
-        torva::support::log ("preset: could not read " + quoted (file.getFileName()) + " ("
-                             + (missing ? "missing" : "not a TORVA-52 preset") + ")");
+        notice (torva::editor::presetNotRead (file));
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "model/UserPresets.h"
 
+#include "model/AtomicFile.h"
 #include "model/Folders.h"
 #include "model/UserPresetsReader.h"
 
@@ -47,11 +48,20 @@ juce::String limitedToUtf8Bytes (const juce::String& text, int maxBytes)
     return text;
 }
 
+bool onlyDotsAndWhiteSpace (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c != '.' && ! juce::CharacterFunctions::isWhitespace (c))
+            return false;
+
+    return true;
+}
+
 bool writeXml (const juce::XmlElement& element, const juce::File& file)
 {
     // The default format: declaration, CR LF line ends, wrapped at 60
-    // characters; written to a temporary file that replaces the target.
-    return element.writeTo (file, juce::XmlElement::TextFormat());
+    // characters; the old file stays whole until the new one is.
+    return torva::support::replaceFileAtomically (file, element, juce::XmlElement::TextFormat());
 }
 } // namespace
 
@@ -89,7 +99,9 @@ juce::File userPresetFile (const juce::String& presetName)
     name = name.trimCharactersAtStart ("~").trim();
     name = limitedToUtf8Bytes (name, maxPresetNameBytes).trimEnd();
 
-    if (name.isEmpty())
+    // Nothing but dots and blanks would be a hidden file, or the folder
+    // itself or its parent, listed under a name that is no name at all.
+    if (onlyDotsAndWhiteSpace (name))
         return {};
 
     const auto folder = userDirectory();

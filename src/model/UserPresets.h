@@ -35,8 +35,9 @@ juce::Array<juce::File> userPresetFiles();
 
 /** The user preset file for a preset name: trimmed, made a legal file name,
     without leading "~" or control characters, cut to maxPresetNameBytes.
-    Returns an empty File when nothing usable is left or the result would not
-    lie directly in userDirectory(); never creates anything. */
+    Returns an empty File when nothing usable is left (nothing, or nothing but
+    dots) or the result would not lie directly in userDirectory(); never
+    creates anything. */
 juce::File userPresetFile (const juce::String& presetName);
 
 /** The file's metadata; the defaults for anything missing, and for a file
@@ -54,7 +55,8 @@ bool writeUserMeta (const juce::File& file, const UserMeta& meta);
 juce::StringArray parseTags (const juce::String& text);
 
 /** Writes a preset element to the file (XML declaration, CR LF line ends,
-    replaced whole through a temporary file), creating the folder when needed.
+    replaced whole through torva::support::replaceFileAtomically, so a failed
+    write leaves the old file as it was), creating the folder when needed.
     When the file already exists and can be read, its metadata attributes are
     carried over to the new body; an unreadable old file is replaced without
     them. Returns whether the file was written. Message thread. */

@@ -94,8 +94,11 @@ public:
     torva::dsp::Engine::Settings readSettings() const noexcept;
 
     void loadDefaultPreset();
-    /** Combined preset index: factory presets first, then userPresets. */
-    void loadPreset (int index);
+    /** Combined preset index: factory presets first, then userPresets.
+        Returns false, changing nothing, for an index outside the list and for
+        a user preset file that the preset reader refuses or that is not a
+        preset; callers that act for the user report it. */
+    bool loadPreset (int index);
     juce::ValueTree defaultMusicalSnapshot() const;
     /** Sets every parameter the tree names, as one undo step. */
     void applySnapshot (const juce::ValueTree& snapshot);

@@ -135,12 +135,12 @@ void TorvaProcessor::loadDefaultPreset()
     presetChanged.sendChangeMessage();
 }
 
-void TorvaProcessor::loadPreset (int index)
+bool TorvaProcessor::loadPreset (int index)
 {
     const auto factorySize = factoryCount();
 
     if (index < 0 || index >= factorySize + userPresets.size())
-        return;
+        return false;
 
     auto snapshot = defaultMusicalSnapshot();
     juce::String name;
@@ -162,7 +162,7 @@ void TorvaProcessor::loadPreset (int index)
         const auto xml = torva::presets::readPresetXml (file);
 
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (presetType.toString()))
-            return;
+            return false;
 
         torva::overlayPresetAttributes (snapshot, *xml);
 
@@ -176,6 +176,7 @@ void TorvaProcessor::loadPreset (int index)
     presetChanged.sendChangeMessage();
 
     pushRecent ((index < factorySize ? "F:" : "U:") + name);
+    return true;
 }
 
 void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)

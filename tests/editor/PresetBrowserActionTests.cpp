@@ -5,7 +5,11 @@
 #include "editor/PresetBrowserTestKit.h"
 
 #include "model/PresetLists.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestHome.h"
+#include "ui/SyntheticMouse.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -278,5 +282,57 @@ TEST_F (PresetBrowserActions, aPlateSavedAfterTheBrowserIsGoneWritesNothing)
     plate->save();
     EXPECT_EQ (torva::presets::readUserMeta (file).category, "Drums");
     pumpMessages();
+}
+TEST_F (PresetBrowserActions, aUserPresetTheReaderRefusesIsToldOnAClickAndChangesNothing)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> notices;
+    browser.showNotice = [&] (const juce::String& text, juce::Component* where) { notices.emplace_back (text, where); };
+
+    const auto file = makeUserPreset ("Broken");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TORVA52PRESET input=\"4"));
+    processor.loadPreset (2);
+    const auto values = processor.getParameters()[0]->getValue();
+
+    showCategory ("User");
+    browser.setVisible (true);
+    const auto names = namesOf (browser.visibleEntries());
+    const auto row = static_cast<int> (std::find (names.begin(), names.end(), "Broken") - names.begin());
+    ASSERT_LT (row, static_cast<int> (names.size()));
+
+    click (browser, listRowPoint (row), leftButton);
+
+    EXPECT_EQ (processor.currentPreset, 2);
+    EXPECT_EQ (processor.getParameters()[0]->getValue(), values);
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_TRUE (notices[0].first.contains ("\"Broken\" was not loaded")) << notices[0].first;
+    EXPECT_EQ (notices[0].second, nullptr) << "where the editor puts its notices: the browser has closed";
+}
+
+TEST_F (PresetBrowserActions, metadataThatCannotBeWrittenIsToldOverItsCardWhichStaysOpen)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> notices;
+    browser.showNotice = [&] (const juce::String& text, juce::Component* where) { notices.emplace_back (text, where); };
+
+    const auto file = makeUserPreset ("Kit", "Drums");
+    const auto before = file.loadFileAsString();
+    browser.editMeta (userIndexOf (file));
+    auto plates = hostChildren<torva::ui::PresetMetaPlate>();
+    ASSERT_EQ (plates.size(), 1u);
+    auto& plate = *plates.front();
+
+    torva::test::ReadOnlyFolder locked (torva::presets::userDirectory());
+
+    if (! locked.holds())
+        GTEST_SKIP() << "this process can write into any folder";
+
+    plate.categoryIndex = 2;
+    plate.save();
+
+    EXPECT_FALSE (plate.closing);
+    EXPECT_EQ (plate.categoryIndex, 2);
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_TRUE (notices[0].first.contains ("\"Kit\" was not saved")) << notices[0].first;
+    EXPECT_EQ (notices[0].second, &host) << "over the card";
+    EXPECT_EQ (file.loadFileAsString(), before);
 }
 } // namespace

@@ -40,6 +40,7 @@ protected:
                                [this] (const PresetMetaPlate::Values& v) {
                                    ++delivered.calls;
                                    delivered.values = v;
+                                   return accept;
                                });
         auto* plate = find();
         EXPECT_NE (plate, nullptr);
@@ -63,6 +64,7 @@ protected:
 
     std::unique_ptr<juce::Component> host;
     Delivered delivered;
+    bool accept = true; ///< what the callback answers
 };
 
 PresetMetaPlate::Values values (const juce::String& name, const juce::String& category,
@@ -266,6 +268,28 @@ TEST_F (PresetMetaPlateTests, aBlankEditableNameIsRefusedWhileEditModeAlwaysSave
     EXPECT_EQ (delivered.calls, 2);
 }
 
+TEST_F (PresetMetaPlateTests, aSaveTheCallerRefusesKeepsTheCardOpenWithEverythingTyped)
+{
+    accept = false;
+    auto& plate = open (true, values ("Mine", "Drums", { "room" }, "Loud"));
+    plate.nameBox.setText ("Kick: Punch", false);
+    plate.save();
+
+    EXPECT_EQ (delivered.calls, 1);
+    EXPECT_FALSE (plate.closing);
+    EXPECT_TRUE (plate.isVisible());
+    EXPECT_EQ (plate.nameBox.getText(), "Kick: Punch");
+    EXPECT_EQ (plate.tags.joinIntoString (","), "room");
+    EXPECT_EQ (plate.descriptionBox.getText(), "Loud");
+
+    accept = true;
+    plate.save();
+    EXPECT_EQ (delivered.calls, 2);
+    EXPECT_TRUE (plate.closing);
+    pumpMessages (10);
+    EXPECT_EQ (find(), nullptr);
+}
+
 TEST_F (PresetMetaPlateTests, escapeClearsATypedTagFirstAndThenClosesWithoutSaving)
 {
     auto& plate = open (true, values ("Name", "User"));
@@ -309,7 +333,10 @@ TEST_F (PresetMetaPlateTests, thePlateGoesWithItsParentAndNeverDeliversThen)
 TEST_F (PresetMetaPlateTests, aCallbackThatDeletesTheParentLeavesNothingBehind)
 {
     PresetMetaPlate::show (*host, "Save preset", true, values ("Name", "User"),
-                           [this] (const PresetMetaPlate::Values&) { host.reset(); });
+                           [this] (const PresetMetaPlate::Values&) {
+                               host.reset();
+                               return true;
+                           });
     find()->save();
     EXPECT_EQ (host, nullptr);
     pumpMessages (10);

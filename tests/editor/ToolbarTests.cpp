@@ -135,7 +135,7 @@ TEST (ToolbarPresets, saveOverwritesTheCurrentUserPresetAndOtherwiseProposesANam
 TEST (ToolbarPresets, saveAsWritesThePresetThenItsMetadataAndDoesNothingOnceTheToolbarIsGone)
 {
     ToolbarRig rig;
-    std::function<void (const TorvaEditor::Toolbar::SaveAsValues&)> onSave;
+    std::function<bool (const TorvaEditor::Toolbar::SaveAsValues&, std::function<void()>)> onSave;
     rig.toolbar->plates.saveAs = [&] (juce::Component&, const juce::String&, const auto&, auto callback) {
         onSave = callback;
     };
@@ -148,7 +148,7 @@ TEST (ToolbarPresets, saveAsWritesThePresetThenItsMetadataAndDoesNothingOnceTheT
     edited.category = "Drums";
     edited.tags = { "room", "smash" };
     edited.description = "Loud room";
-    onSave (edited);
+    EXPECT_TRUE (onSave (edited, {}));
 
     const auto file = torva::presets::userDirectory().getChildFile ("Room Crush.torva52");
     ASSERT_TRUE (file.existsAsFile());
@@ -158,17 +158,17 @@ TEST (ToolbarPresets, saveAsWritesThePresetThenItsMetadataAndDoesNothingOnceTheT
     EXPECT_EQ (meta.description, "Loud room");
     EXPECT_EQ (rig.processor.presetName.get(), "Room Crush");
 
-    // A name that leaves nothing usable: nothing written, nothing reported.
+    // A name that leaves nothing usable: nothing written, the card stays.
     const auto before = torva::presets::userPresetFiles().size();
     edited.name = "   ";
-    onSave (edited);
+    EXPECT_FALSE (onSave (edited, {}));
     EXPECT_EQ (torva::presets::userPresetFiles().size(), before);
 
     // The card outlived the toolbar: saving does nothing.
     rig.toolbar->askSaveAs();
     rig.toolbar.reset();
     edited.name = "After";
-    onSave (edited);
+    EXPECT_TRUE (onSave (edited, {}));
     EXPECT_FALSE (torva::presets::userDirectory().getChildFile ("After.torva52").exists());
 }
 

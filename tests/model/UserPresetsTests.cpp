@@ -174,7 +174,11 @@ TEST (UserPresets, presetNamesBecomeFileNamesInsideThePresetFolderOnly)
         { "~", "" },
         { "/", "" },
         { juce::String::charToString (1) + juce::String::charToString (2), "" },
-        { "..", "...torva52" },
+        { "..", "" },
+        { ".", "" },
+        { " . . ", "" },
+        { "~..", "" },
+        { ".hidden", ".hidden.torva52" },
     };
 
     for (const auto& c : cases)
@@ -422,8 +426,37 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase { "unterminated", []
         {
             return juce::String ("<TORVA52PRESET presetCategory=\"Drums");
+        } },
+        HostileCase { "rootNeverClosed", []
+        {
+            return juce::String ("<?xml version=\"1.0\"?><TORVA52PRESET presetCategory=\"Drums\"><a/>");
+        } },
+        HostileCase { "onlyTheRootsName", []
+        {
+            return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TORVA52PRESET");
+        } },
+        HostileCase { "textAfterTheRoot", []
+        {
+            return juce::String ("<TORVA52PRESET presetCategory=\"Drums\"/>input=\"3\"");
+        } },
+        HostileCase { "secondRoot", []
+        {
+            return juce::String ("<TORVA52PRESET presetCategory=\"Drums\"/><TORVA52PRESET/>");
+        } },
+        HostileCase { "unterminatedCommentAfterTheRoot", []
+        {
+            return juce::String ("<TORVA52PRESET presetCategory=\"Drums\"/><!-- cut");
         } }),
     [] (const ::testing::TestParamInfo<HostileCase>& p) { return std::string (p.param.name); });
+
+TEST (UserPresets, whiteSpaceAndCommentsAroundTheRootAreRead)
+{
+    const auto file = presets().getChildFile ("Commented.torva52");
+    writeBytes (file, juce::String::fromUTF8 ("\xef\xbb\xbf") + "<?xml version=\"1.0\"?>\r\n<!-- before -->\r\n<TORVA52PRESET presetCategory=\"Drums\">"
+                      "<!-- inside --></TORVA52PRESET>\r\n<!-- after -->\r\n\t \r\n");
+
+    EXPECT_EQ (torva::presets::readUserMeta (file).category, "Drums");
+}
 
 TEST (UserPresets, aFileOfExactlyTheSizeLimitIsStillRead)
 {

@@ -3,6 +3,7 @@
 #include "StateTestKit.h"
 
 #include "model/UserPresets.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -189,11 +190,11 @@ TEST_F (Slots, savingAUserPresetWritesALegalFileInThePresetFolder)
     }
 }
 
-TEST_F (Slots, aNameThatIsOnlyBlanksSavesNothing)
+TEST_F (Slots, aNameThatIsOnlyBlanksOrDotsSavesNothing)
 {
     TorvaProcessor p;
 
-    for (const auto* name : { "", "   ", "\t \n" })
+    for (const auto* name : { "", "   ", "\t \n", ".", "..", "...", " . . ", "~..", "/" })
     {
         EXPECT_FALSE (p.saveUserPreset (name)) << name;
         EXPECT_EQ (p.presetName.get(), "Default");
@@ -201,6 +202,46 @@ TEST_F (Slots, aNameThatIsOnlyBlanksSavesNothing)
     }
 
     EXPECT_TRUE (torva::presets::userPresetFiles().isEmpty());
+    const auto folder = torva::presets::userDirectory();
+    EXPECT_TRUE (! folder.exists() || folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        << "no hidden dot-file either";
+}
+
+TEST_F (Slots, aSaveIntoAFolderThatCannotBeWrittenFailsAndLeavesTheOldFileWhole)
+{
+    TorvaProcessor p;
+    hostSet (p, "input", 12.0f);
+    ASSERT_TRUE (p.saveUserPreset ("Mine"));
+    torva::presets::UserMeta meta;
+    meta.description = "First";
+    const auto file = torva::presets::userDirectory().getChildFile ("Mine.torva52");
+    ASSERT_TRUE (torva::presets::writeUserMeta (file, meta));
+    const auto before = file.loadFileAsString();
+    p.loadPreset (4);
+    hostSet (p, "input", 30.0f);
+
+    ReadOnlyFolder locked (torva::presets::userDirectory());
+
+    if (! locked.holds())
+        GTEST_SKIP() << "this process can write into any folder";
+
+    ChangeCounter changes (p.presetChanged);
+    const auto changesBefore = changes.delivered();
+
+    for (const auto* name : { "Mine", "Other" })
+    {
+        EXPECT_FALSE (p.saveUserPreset (name)) << name;
+        EXPECT_EQ (p.currentPreset, 4) << name;
+        EXPECT_EQ (p.presetName.get(), torva::presets::factory()[4].name) << name;
+    }
+
+    meta.description = "Second";
+    EXPECT_FALSE (torva::presets::writeUserMeta (file, meta));
+
+    EXPECT_EQ (changes.delivered(), changesBefore);
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (torva::presets::userDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "nothing written beside it";
 }
 
 TEST_F (Slots, aSavedFileHoldsTheFiftyEightPresetParametersAndLoadsBackExactly)

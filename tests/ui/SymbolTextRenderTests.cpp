@@ -136,7 +136,7 @@ TEST (SymbolTextRendering, theMetadataPlateDrawsItsCategoryMarkAndCompletionHint
     auto host = std::make_unique<juce::Component>();
     host->setSize (900, 600);
     torva::ui::PresetMetaPlate::show (*host, "Save preset", true, { "Name", "User", {}, {} },
-                                      [] (const torva::ui::PresetMetaPlate::Values&) {});
+                                      [] (const torva::ui::PresetMetaPlate::Values&) { return true; });
 
     torva::ui::PresetMetaPlate* plate = nullptr;
     for (auto* child : host->getChildren())
