@@ -260,6 +260,18 @@ public:
 
     RestProbe restProbe;
 
+    // Set by everything that runs, prepares or configures the live units
+    // (process, a changed settings record, a factor switch, prepare); cleared
+    // when the rest probe copies them. Code that writes a live unit directly
+    // between storeRestProbe and restProbeHolds must set it too.
+    bool unitsMayHaveMoved = true;
+
+    // For the benchmark's before/after ratios only, set before `prepare`:
+    // runs the framework's oversamplers, the full graph on every route and
+    // the full settings and rest-probe work on every block. The output is
+    // the same to the bit; only the time differs.
+    bool benchmarkBaseline = false;
+
     // Two-channel scratch of `maxBlock` samples in which the unit graph runs,
     // so that the two-channel oversamplers always see the layout they were
     // prepared for, even for a one-channel buffer.
@@ -301,6 +313,8 @@ private:
 
     void processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                 bool twoChannels) noexcept;
+    void processSingleUnitBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
+                                 bool twoChannels, const Route& route, float outputGainF) noexcept;
     void processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
                              float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept;
     void graphCommon (GraphUnits units, const Route& route, const GraphGains& g, const float* key, float cv,

@@ -11,6 +11,7 @@ using namespace engine_math;
 //==============================================================================
 void Engine::prepare (const Settings& s, double newSampleRate, int blockSize)
 {
+    unitsMayHaveMoved = true;
     settings = sanitised (s);
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
     maxBlock = std::max (1, blockSize);
@@ -18,7 +19,7 @@ void Engine::prepare (const Settings& s, double newSampleRate, int blockSize)
     const auto makeOversampler = [this] (int stages)
     {
         auto os = std::make_unique<HalfBandOversampler>();
-        os->prepare (2, stages, maxBlock);
+        os->prepare (2, stages, maxBlock, benchmarkBaseline);
         return os;
     };
     for (int k = 1; k <= 3; ++k)
@@ -108,6 +109,13 @@ void Engine::setNoiseSeed (std::int64_t seed) noexcept
 void Engine::setSettings (const Settings& incoming, bool isOffline) noexcept
 {
     Settings next = sanitised (incoming);
+
+    // The same record again changes nothing: every step below would find its
+    // targets, units and factor as they are. This is what a resting engine
+    // receives block after block.
+    if (settingsStored && factorLog2 != -1 && isOffline == offline && next == settings && ! benchmarkBaseline)
+        return;
+    unitsMayHaveMoved = true;
 
     if (settingsStored && differsStructurally (next, settings))
     {
@@ -318,6 +326,8 @@ void Engine::selectFactor (int k) noexcept
     k = std::clamp (k, 0, 3);
     if (k == factorLog2)
         return;
+
+    unitsMayHaveMoved = true;
 
     if (factorLog2 != -1)
         fadeInLength = fadeInRemaining = std::max (1, nearestInt (0.03 * sampleRate));

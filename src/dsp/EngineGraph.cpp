@@ -230,6 +230,16 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
                                    unitBlendAmount.getTarget(), nukeAmount.getTarget(), sideInputGain.getTarget(),
                                    sideOutputGain.getTarget(), side2InputGain.getTarget(), side2OutputGain.getTarget() };
 
+    // The plain single-unit route (no unit 2, no split, no NUKE, nothing
+    // ramping or fading) runs unit 1 alone, with the same steps as the full
+    // graph in the same order.
+    if (steady && crossfadeRemaining == 0 && ! route.serial && ! route.parallel && ! route.split
+        && steadyGains.N <= 0.0f && ! benchmarkBaseline)
+    {
+        processSingleUnitBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains.F);
+        return;
+    }
+
     for (int j = 0; j < numSamples; ++j)
     {
         const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
@@ -294,4 +304,63 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
     }
 }
 
+void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
+                                     bool twoChannels, const Route& route, float outputGainF) noexcept
+{
+    const int k = std::max (0, factorLog2);
+    const bool catchOn = reserveSamples > 0;
+    const bool ms = route.midSide && twoChannels;
+    float gr = grMain;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
+        float x0 = ch0[j];
+        float x1 = twoChannels ? ch1[j] : x0;
+
+        float keyPair[2] {};
+        const float* key = nullptr;
+        if (key0 != nullptr)
+        {
+            keyPair[0] = key0[j];
+            keyPair[1] = key1[j];
+            if (ms)
+            {
+                keyPair[0] = (key0[j] + key1[j]) * 0.5f;
+                keyPair[1] = (key0[j] - key1[j]) * 0.5f;
+            }
+            key = keyPair;
+        }
+
+        if (ms)
+        {
+            const float mid = (x0 + x1) * 0.5f;
+            const float side = (x0 - x1) * 0.5f;
+            x0 = mid;
+            x1 = side;
+        }
+
+        unit.processFrame (x0, x1, outputGainF, key, cv);
+
+        if (route.scListen)
+        {
+            x0 = unit.keySignal[0];
+            x1 = unit.keySignal[1];
+        }
+
+        if (ms)
+        {
+            const float mid = x0, side = x1;
+            x0 = mid + side;
+            x1 = mid - side;
+        }
+
+        gr = std::max (gr, std::max (cv, gainReductionOf (unit)));
+
+        ch0[j] = x0;
+        ch1[j] = twoChannels ? x1 : x0;
+    }
+
+    grMain = gr;
+}
 } // namespace torva::dsp

@@ -45,6 +45,7 @@ float Engine::process (juce::AudioBuffer<float>& buffer, int numChannels,
 
     grMain = 0.0f;
     grUnit2Block = 0.0f;
+    unitsMayHaveMoved = true;
 
     if (learnReset.exchange (false))
     {

@@ -6,12 +6,19 @@ namespace torva::dsp
 {
 void Engine::storeRestProbe() noexcept
 {
-    restProbe.units[0] = unit;
-    restProbe.units[1] = nukeUnit;
-    restProbe.units[2] = unit2;
-    restProbe.units[3] = sideUnit;
-    restProbe.units[4] = sideNukeUnit;
-    restProbe.units[5] = side2Unit;
+    // Units that nothing has run or configured since the last copy still
+    // equal it (apart from the counters that resting advances and the
+    // comparison leaves out), so the copy is taken only after a change.
+    if (unitsMayHaveMoved || benchmarkBaseline)
+    {
+        restProbe.units[0] = unit;
+        restProbe.units[1] = nukeUnit;
+        restProbe.units[2] = unit2;
+        restProbe.units[3] = sideUnit;
+        restProbe.units[4] = sideNukeUnit;
+        restProbe.units[5] = side2Unit;
+        unitsMayHaveMoved = false;
+    }
     restProbe.catchDb = catchDb;
     restProbe.autoGainInEnergy = autoGainInEnergy;
     restProbe.autoGainOutEnergy = autoGainOutEnergy;
@@ -55,6 +62,9 @@ bool Engine::restProbeHolds() const noexcept
         || reserveSamples != p.reserveSamples || lookaheadSamples != p.lookaheadSamples || factorLog2 != p.factorLog2
         || appliedPad != p.appliedPad || appliedLatency != p.appliedLatency || latencySamples != p.latencySamples)
         return false;
+
+    if (! unitsMayHaveMoved && ! benchmarkBaseline)
+        return true;
 
     return unit.restsLike (p.units[0]) && nukeUnit.restsLike (p.units[1]) && unit2.restsLike (p.units[2])
         && sideUnit.restsLike (p.units[3]) && sideNukeUnit.restsLike (p.units[4]) && side2Unit.restsLike (p.units[5]);

@@ -277,7 +277,10 @@ void snapToZero (std::vector<Vec4>& states) noexcept
 } // namespace
 
 //==============================================================================
-void HalfBandOversampler::prepare (int numChannels, int numStages, int maxBlock)
+HalfBandOversampler::HalfBandOversampler() = default;
+HalfBandOversampler::~HalfBandOversampler() = default;
+
+void HalfBandOversampler::prepare (int numChannels, int numStages, int maxBlock, bool throughFramework)
 {
     channelCount = std::clamp (numChannels, 1, 2);
     numStages = std::clamp (numStages, 1, 3);
@@ -334,6 +337,15 @@ void HalfBandOversampler::prepare (int numChannels, int numStages, int maxBlock)
     jassert (delayInt == 0);
     delayAlpha = (1 - delayFrac) / (1 + delayFrac);
 
+    framework.reset();
+    if (throughFramework)
+    {
+        using Framework = juce::dsp::Oversampling<float>;
+        framework = std::make_unique<Framework> (static_cast<std::size_t> (channelCount), static_cast<std::size_t> (numStages),
+                                                 Framework::filterHalfBandPolyphaseIIR, false, true);
+        framework->initProcessing (static_cast<std::size_t> (capacity));
+    }
+
     reset();
 }
 
@@ -349,6 +361,8 @@ void HalfBandOversampler::reset() noexcept
     }
     delayPrevInput = {};
     delayPrevOutput = {};
+    if (framework != nullptr)
+        framework->reset();
 }
 
 //==============================================================================
@@ -376,6 +390,14 @@ void HalfBandOversampler::downStage (Stage& stage, float* out0, float* out1, int
 HalfBandOversampler::Block HalfBandOversampler::processSamplesUp (const float* const* input, int n) noexcept
 {
     n = std::clamp (n, 0, capacity);
+    if (framework != nullptr)
+    {
+        auto up = framework->processSamplesUp (juce::dsp::AudioBlock<const float> (input, static_cast<std::size_t> (channelCount),
+                                                                                   static_cast<std::size_t> (n)));
+        return { { up.getChannelPointer (0), channelCount > 1 ? up.getChannelPointer (1) : nullptr },
+                 static_cast<int> (up.getNumSamples()) };
+    }
+
     const float* in0 = input[0];
     const float* in1 = channelCount > 1 ? input[1] : input[0];
     for (auto& stage : stages)
@@ -393,6 +415,13 @@ HalfBandOversampler::Block HalfBandOversampler::processSamplesUp (const float* c
 void HalfBandOversampler::processSamplesDown (float* const* output, int n) noexcept
 {
     n = std::clamp (n, 0, capacity);
+    if (framework != nullptr)
+    {
+        juce::dsp::AudioBlock<float> block (output, static_cast<std::size_t> (channelCount), static_cast<std::size_t> (n));
+        framework->processSamplesDown (block);
+        return;
+    }
+
     const int count = static_cast<int> (stages.size());
     for (int s = count - 1; s > 0; --s)
     {

@@ -3,7 +3,14 @@
 #include "dsp/Simd4.h"
 
 #include <array>
+#include <memory>
 #include <vector>
+
+namespace juce::dsp
+{
+template <typename SampleType>
+class Oversampling;
+}
 
 namespace torva::dsp
 {
@@ -33,10 +40,15 @@ public:
         int numSamples = 0;
     };
 
+    HalfBandOversampler();
+    ~HalfBandOversampler();
+
     /** 1 or 2 channels, 1 to 3 stages (2x, 4x, 8x), blocks of up to
         `maxBlock` base-rate samples. Designs the filters, sizes the buffers
-        and resets. */
-    void prepare (int numChannels, int numStages, int maxBlock);
+        and resets. `throughFramework` runs every block through the
+        framework's oversampler instead (the same output, slower): it exists
+        only so that the benchmark can measure what this class saves. */
+    void prepare (int numChannels, int numStages, int maxBlock, bool throughFramework = false);
 
     /** Clears every filter state, the fractional delay and the buffers. */
     void reset() noexcept;
@@ -79,6 +91,7 @@ private:
     void applyFractionalDelay (float* const* output, int n) noexcept;
 
     std::vector<Stage> stages;
+    std::unique_ptr<juce::dsp::Oversampling<float>> framework;
     std::vector<float> scratch;     // the unused second channel of a mono oversampler
     int channelCount = 2;
     int capacity = 0;

@@ -94,6 +94,7 @@ void TorvaProcessor::flushEngineUnits() noexcept
                         &engine.prevSideUnit, &engine.prevSideNukeUnit,
                         &engine.side2Unit, &engine.prevSide2Unit })
         unit->flushTinyState (0.0f);
+    engine.unitsMayHaveMoved = true;
 }
 
 //==============================================================================
@@ -347,13 +348,13 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
         {
             const auto* x = buffer.getReadPointer (ch, skipped);
             auto* ring = dryDelay.getWritePointer (ch);
-            auto p = (dryWritePos + skipped) % ringSize;
-            for (int j = 0; j < written; ++j)
-            {
-                ring[p] = cleanSample (x[j]);
-                if (++p == ringSize)
-                    p = 0;
-            }
+            // At most two runs: up to the ring's end, then from its start.
+            const auto p = (dryWritePos + skipped) % ringSize;
+            const auto first = std::min (written, ringSize - p);
+            for (int j = 0; j < first; ++j)
+                ring[p + j] = cleanSample (x[j]);
+            for (int j = first; j < written; ++j)
+                ring[j - first] = cleanSample (x[j]);
         }
         dryWritePos = static_cast<int> ((static_cast<std::int64_t> (dryWritePos) + n) % ringSize);
     }

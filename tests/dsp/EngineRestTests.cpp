@@ -249,3 +249,42 @@ TEST (EngineRest, theGlidePhaseWrapsIntoItsRangeHoweverManySamplesAreSkipped)
         EXPECT_LE (e->unit.glideCounter, 16);
     }
 }
+
+TEST (EngineRest, unitsThatRanOrWereFlushedAfterTheProbeAreComparedAgain)
+{
+    Engine::Settings s;
+    auto e = preparedEngine (s);
+    auto signal = testSignal (2, 4800, 48000.0, 0.5f);
+    torva::test::runInBlocks (*e, signal, 512, s);
+
+    juce::ScopedNoDenormals noDenormals;
+    juce::AudioBuffer<float> b (2, 512);
+    bool resting = false;
+    for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
+        runSilentBlock (*e, s, b, resting, true);
+    ASSERT_TRUE (resting);
+
+    // Resting: the probe is stored, the same settings change nothing.
+    e->storeRestProbe();
+    e->setSettings (s, false);
+    EXPECT_TRUE (e->restProbeHolds());
+
+    // A block with one non-zero sample moves the units' state.
+    e->storeRestProbe();
+    e->setSettings (s, false);
+    b.clear();
+    b.setSample (0, 0, 0.5f);
+    e->process (b, 2, nullptr);
+    EXPECT_FALSE (e->restProbeHolds());
+
+    // A unit written directly (as the processor's flush does) counts once
+    // the writer says so.
+    resting = false;
+    for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
+        runSilentBlock (*e, s, b, resting, true);
+    ASSERT_TRUE (resting);
+    e->storeRestProbe();
+    e->unit.feedback[0] = 1.0f;
+    e->unitsMayHaveMoved = true;
+    EXPECT_FALSE (e->restProbeHolds());
+}
