@@ -1,13 +1,19 @@
-// Engine throughput on one core: ns per stereo sample and the real-time
-// factor for every oversampling factor and graph, against a plain buffer copy
-// measured in the same run as the floor. Prints figures only.
+// Engine throughput on one thread: ns per stereo sample and the real-time
+// factor for every oversampling factor and graph, before and after the
+// engine's own speed work (the "before" engine runs its benchmark baseline:
+// the framework's oversamplers and the full graph on every route; the output
+// is the same to the bit), against a plain buffer copy measured in the same
+// run. All variants run in turns on the same material; each figure is the
+// fastest of several passes in thread CPU time. Prints figures only.
 //
 // Arguments, all optional: a case filter "factor graph NUKE CATCH" (each
 // word matched against the start of the column, "-" matches anything), and
 // "--once" to run the material a single time (for instruction counting under
-// callgrind, where the quarter-second minimum would take minutes).
+// callgrind).
 
+#include "BenchTurns.h"
 #include "dsp/Engine.h"
+#include "dsp/HalfBandOversampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -15,7 +21,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +84,7 @@ const Factor factors[] {
     { "8x render", 1, 3, true },
 };
 
-bool runOnce = false;
+int passes = 5;
 
 /** True when the filter word is "-" or starts `text`. */
 bool matches (const std::string& filter, const char* text)
@@ -87,34 +92,33 @@ bool matches (const std::string& filter, const char* text)
     return filter == "-" || std::strncmp (text, filter.c_str(), filter.size()) == 0;
 }
 
-/** Wall-clock nanoseconds per stereo sample of `run` over the material: the
-    fastest of at least three passes and a quarter of a second. Other work on
-    the machine only ever slows a pass down, so the fastest pass is the most
-    repeatable figure on a shared machine. */
-template <typename Run>
-double nsPerSample (const juce::AudioBuffer<float>& material, Run&& run)
+using torva::bench::Variant;
+
+Engine::Settings settingsFor (const Factor& f, const Graph& g, bool nuke, bool catchOn)
 {
-    juce::AudioBuffer<float> work (2, blockSize);
-    const int n = material.getNumSamples();
-    const auto samples = static_cast<double> (n - n % blockSize);
-    double best = 1.0e300;
-    double seconds = 0.0;
-    int passes = 0;
-    do
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (int pos = 0; pos + blockSize <= n; pos += blockSize)
-        {
-            work.copyFrom (0, 0, material, 0, pos, blockSize);
-            work.copyFrom (1, 0, material, 1, pos, blockSize);
-            run (work);
-        }
-        const double pass = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        best = std::min (best, pass);
-        seconds += pass;
-        ++passes;
-    } while ((seconds < 0.25 || passes < 3) && ! runOnce);
-    return best * 1.0e9 / samples;
+    Engine::Settings s;
+    s.inputDb = 34.0f;
+    s.unit.ratioMask = 2;
+    s.os = f.os;
+    s.osRender = f.osRender;
+    s.nukeBlend = nuke ? 0.5f : 0.0f;
+    s.catchMs = catchOn ? 1.0f : 0.0f;
+    g.apply (s);
+    return s;
+}
+
+std::unique_ptr<Engine> engineFor (const Engine::Settings& s, const Factor& f, bool baseline)
+{
+    auto engine = std::make_unique<Engine>();
+    engine->benchmarkBaseline = baseline;
+    engine->offline = f.offline;
+    engine->prepare (s, sampleRate, blockSize);
+    return engine;
+}
+
+double nsOf (const Variant& v, int samples)
+{
+    return v.secondsPerSample (samples) * 1.0e9;
 }
 } // namespace
 
@@ -125,7 +129,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--once") == 0)
-            runOnce = true;
+            passes = 1;
         else if (words < filter.size())
             filter[words++] = argv[i];
     }
@@ -141,42 +145,46 @@ int main (int argc, char** argv)
     juce::ScopedNoDenormals noDenormals;
     const auto material = makeMaterial();
 
-    // The floor: the copy into the work block that every engine run also pays.
-    const double copyNs = nsPerSample (material, [] (juce::AudioBuffer<float>&) {});
+    // The floor: the copy into the work block that every variant also pays,
+    // measured twice in turns; the two should agree within the noise.
+    Variant copyA { "copy", [] (juce::AudioBuffer<float>&) {} };
+    Variant copyB { "copy again", [] (juce::AudioBuffer<float>&) {} };
+    const int samples = torva::bench::measureInTurns (material, blockSize, { &copyA, &copyB }, std::max (passes, 5));
+    const double copyNs = nsOf (copyA, samples);
 
-    std::printf ("engine benchmark: %.0f Hz, %d-sample blocks, one thread%s\n", sampleRate, blockSize,
-                 pinned ? ", pinned to the core it started on" : "");
-    std::printf ("floor (buffer copy): %.2f ns per stereo sample\n", copyNs);
+    std::printf ("engine benchmark: %.0f Hz, %d-sample blocks, one thread%s, thread CPU time, fastest of %d passes in turns\n",
+                 sampleRate, blockSize, pinned ? " pinned to the core it started on" : "", passes);
+    std::printf ("floor (buffer copy): %.3f ns per stereo sample; the same copy measured again: %.3f (noise %.1f %%)\n",
+                 copyNs, nsOf (copyB, samples), 100.0 * std::abs (copyB.best / copyA.best - 1.0));
 
-    // The oversamplers alone (up and down, two channels, as the engine builds
-    // them): the framework's, the baseline, and the engine's own.
+    // The oversamplers alone (up and down, two channels, as the engine
+    // builds them): the framework's, the baseline, and the engine's own.
     for (int k = 1; k <= 3; ++k)
     {
-        using Oversampler = juce::dsp::Oversampling<float>;
-        Oversampler framework (2, static_cast<std::size_t> (k), Oversampler::filterHalfBandPolyphaseIIR, false, true);
-        framework.initProcessing (static_cast<std::size_t> (blockSize));
-        const double frameworkNs = nsPerSample (material, [&framework] (juce::AudioBuffer<float>& b)
+        torva::dsp::HalfBandOversampler framework, own;
+        framework.prepare (2, k, blockSize, true);
+        own.prepare (2, k, blockSize);
+        const auto upAndDown = [] (torva::dsp::HalfBandOversampler& os)
         {
-            juce::dsp::AudioBlock<float> block (b);
-            framework.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
-            framework.processSamplesDown (block);
-        });
-
-        torva::dsp::HalfBandOversampler ours;
-        ours.prepare (2, k, blockSize);
-        const double oursNs = nsPerSample (material, [&ours] (juce::AudioBuffer<float>& b)
-        {
-            ours.processSamplesUp (b.getArrayOfReadPointers(), b.getNumSamples());
-            ours.processSamplesDown (b.getArrayOfWritePointers(), b.getNumSamples());
-        });
-        std::printf ("oversamplers alone, %dx: framework %.1f, engine's own %.1f ns per stereo sample (%.2fx)\n", 1 << k,
-                     frameworkNs, oursNs, frameworkNs / oursNs);
+            return [&os] (juce::AudioBuffer<float>& b)
+            {
+                os.processSamplesUp (b.getArrayOfReadPointers(), b.getNumSamples());
+                os.processSamplesDown (b.getArrayOfWritePointers(), b.getNumSamples());
+            };
+        };
+        Variant before { "framework", upAndDown (framework) };
+        Variant after { "own", upAndDown (own) };
+        torva::bench::measureInTurns (material, blockSize, { &before, &after }, std::max (passes, 5));
+        std::printf ("oversamplers alone, %dx: framework %.1f, engine's own %.1f ns per stereo sample: %.2fx faster "
+                     "(noise %.1f %%)\n",
+                     1 << k, nsOf (before, samples) - copyNs, nsOf (after, samples) - copyNs,
+                     (before.best - copyA.best) / (after.best - copyA.best), 100.0 * std::max (before.noise(), after.noise()));
     }
-    std::printf ("\n");
-    std::printf ("%-10s %-15s %-5s %-6s %12s %12s %12s\n", "factor", "graph", "NUKE", "CATCH", "ns/sample", "x real time",
-                 "x copy");
 
-    double defaultRt = 0.0, worstLiveRt = 0.0;
+    std::printf ("\n%-10s %-15s %-5s %-6s %10s %10s %9s %9s %8s %7s\n", "factor", "graph", "NUKE", "CATCH", "before ns",
+                 "after ns", "before x", "after x", "speedup", "noise");
+
+    double defaultRt[2] {}, worstLiveRt[2] {};
     for (const auto& f : factors)
         for (const auto& g : graphs)
             for (bool nuke : { false, true })
@@ -186,36 +194,42 @@ int main (int argc, char** argv)
                         || ! matches (filter[2], nuke ? "on" : "off") || ! matches (filter[3], catchOn ? "on" : "off"))
                         continue;
 
-                    Engine::Settings s;
-                    s.inputDb = 34.0f;
-                    s.unit.ratioMask = 2;
-                    s.os = f.os;
-                    s.osRender = f.osRender;
-                    s.nukeBlend = nuke ? 0.5f : 0.0f;
-                    s.catchMs = catchOn ? 1.0f : 0.0f;
-                    g.apply (s);
-
-                    auto engine = std::make_unique<Engine>();
-                    engine->offline = f.offline;
-                    engine->prepare (s, sampleRate, blockSize);
-                    const auto run = [&] (juce::AudioBuffer<float>& b)
+                    const auto s = settingsFor (f, g, nuke, catchOn);
+                    auto baseline = engineFor (s, f, true);
+                    auto present = engineFor (s, f, false);
+                    const auto runOn = [&s, &f] (Engine& engine)
                     {
-                        engine->setSettings (s, f.offline);
-                        engine->process (b, 2, nullptr);
+                        return [&s, &f, &engine] (juce::AudioBuffer<float>& b)
+                        {
+                            engine.setSettings (s, f.offline);
+                            engine.process (b, 2, nullptr);
+                        };
                     };
+                    Variant before { "before", runOn (*baseline) };
+                    Variant after { "after", runOn (*present) };
+                    torva::bench::measureInTurns (material, blockSize, { &before, &after }, passes);
 
-                    const double ns = nsPerSample (material, run);
-                    const double rt = 1.0e9 / (ns * sampleRate);
-                    std::printf ("%-10s %-15s %-5s %-6s %12.1f %12.1f %12.1f\n", f.name, g.name, nuke ? "on" : "off",
-                                 catchOn ? "on" : "off", ns, rt, ns / copyNs);
+                    const double nsBefore = nsOf (before, samples), nsAfter = nsOf (after, samples);
+                    const double rtBefore = 1.0e9 / (nsBefore * sampleRate), rtAfter = 1.0e9 / (nsAfter * sampleRate);
+                    std::printf ("%-10s %-15s %-5s %-6s %10.1f %10.1f %9.1f %9.1f %7.2fx %6.1f%%\n", f.name, g.name,
+                                 nuke ? "on" : "off", catchOn ? "on" : "off", nsBefore, nsAfter, rtBefore, rtAfter,
+                                 before.best / after.best, 100.0 * std::max (before.noise(), after.noise()));
 
                     if (f.os == 1 && ! f.offline && &g == &graphs[0] && ! nuke && ! catchOn)
-                        defaultRt = rt;
+                    {
+                        defaultRt[0] = rtBefore;
+                        defaultRt[1] = rtAfter;
+                    }
                     if (f.os == 2 && &g == &graphs[3] && nuke && catchOn)
-                        worstLiveRt = rt;
+                    {
+                        worstLiveRt[0] = rtBefore;
+                        worstLiveRt[1] = rtAfter;
+                    }
                 }
 
-    std::printf ("\ngoal: default settings (2x, one unit) at least 200x real time: %.1fx\n", defaultRt);
-    std::printf ("goal: worst live case (4x, dual, split, NUKE, CATCH) at least 25x real time: %.1fx\n", worstLiveRt);
+    std::printf ("\ngoal: default settings (2x, one unit) at least 200x real time: %.1fx (before %.1fx)\n", defaultRt[1],
+                 defaultRt[0]);
+    std::printf ("goal: worst live case (4x, M-S split, serial dual, NUKE, CATCH) at least 25x real time: %.1fx (before %.1fx)\n",
+                 worstLiveRt[1], worstLiveRt[0]);
     return 0;
 }

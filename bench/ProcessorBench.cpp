@@ -1,24 +1,28 @@
 // What the processor costs around the engine: processBlock at default
 // settings against the engine alone on the same material, and a resting
-// instance on silence against a plain buffer copy. Prints figures only.
+// instance on silence against a plain buffer copy, before (the engine's
+// benchmark baseline: the full settings and rest-probe work every block) and
+// after. Variants run in turns, fastest pass in thread CPU time. Prints
+// figures only.
 
+#include "BenchTurns.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 4;
-constexpr int rounds = 7;
+constexpr int passes = 7;
 
 juce::AudioBuffer<float> makeMaterial()
 {
@@ -37,27 +41,6 @@ juce::AudioBuffer<float> makeMaterial()
     return b;
 }
 
-/** Seconds of the fastest of several rounds over the whole material. */
-double fastest (const std::function<void (juce::AudioBuffer<float>&)>& processBlockOf,
-                const juce::AudioBuffer<float>& material)
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    double best = 1.0e30;
-    for (int round = 0; round < rounds; ++round)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (int pos = 0; pos + blockSize <= material.getNumSamples(); pos += blockSize)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, material, ch, pos, blockSize);
-            processBlockOf (block);
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min (best, elapsed.count());
-    }
-    return best;
-}
-
 void prepare (TorvaProcessor& p)
 {
     p.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -69,7 +52,6 @@ int main()
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto material = makeMaterial();
-    const auto materialSeconds = static_cast<double> (material.getNumSamples()) / sampleRate;
 
     // The processor at default settings, and the engine alone with the same
     // settings record, both fed block by block.
@@ -82,46 +64,62 @@ int main()
     engine.prepare (settings, sampleRate, blockSize);
     engine.setSettings (settings, false);
 
-    const auto processorSeconds = fastest ([&] (auto& b) { processor.processBlock (b, midi); }, material);
-    const auto engineSeconds = fastest ([&] (auto& b) {
+    using torva::bench::Variant;
+    Variant withProcessor { "processBlock", [&] (auto& b) { processor.processBlock (b, midi); } };
+    Variant engineAlone { "engine alone", [&] (auto& b) {
         const juce::ScopedNoDenormals noDenormals;
         engine.setSettings (settings, false);
         engine.process (b, 2, nullptr);
-    }, material);
+    } };
+    const int samples = torva::bench::measureInTurns (material, blockSize, { &withProcessor, &engineAlone }, passes);
+    const auto perSecond = [samples] (const Variant& v) { return 1000.0 * v.best / (samples / sampleRate); };
 
     std::printf ("processBlock at default settings: %.3f ms per second of audio (real-time factor %.0f)\n",
-                 1000.0 * processorSeconds / materialSeconds, materialSeconds / processorSeconds);
-    std::printf ("engine alone:                     %.3f ms per second of audio\n",
-                 1000.0 * engineSeconds / materialSeconds);
-    std::printf ("processor overhead over the engine: %+.2f %%   (goal: at most 5 %%)\n",
-                 100.0 * (processorSeconds / engineSeconds - 1.0));
+                 perSecond (withProcessor), 1000.0 / perSecond (withProcessor));
+    std::printf ("engine alone:                     %.3f ms per second of audio\n", perSecond (engineAlone));
+    std::printf ("processor overhead over the engine: %+.2f %%   (goal: at most 5 %%; noise %.1f %%)\n",
+                 100.0 * (withProcessor.best / engineAlone.best - 1.0),
+                 100.0 * std::max (withProcessor.noise(), engineAlone.noise()));
 
-    // A resting instance on silence against copying the same buffer. The
+    // Resting instances on silence against copying the same buffer. The
     // zeros are written, not marked clear, so neither side gets a shortcut.
     juce::AudioBuffer<float> zeros (2, material.getNumSamples());
     zeros.clear();
     for (int ch = 0; ch < 2; ++ch)
         zeros.getWritePointer (ch)[0] = 0.0f;
 
-    TorvaProcessor resting;
-    prepare (resting);
-    for (int i = 0; i < 400 && ! resting.resting; ++i)
+    const auto restingInstance = [&midi] (bool baseline)
     {
-        juce::AudioBuffer<float> block (2, blockSize);
-        block.clear();
-        resting.processBlock (block, midi);
-    }
-    std::printf ("resting reached: %s\n", resting.resting ? "yes" : "no");
+        auto p = std::make_unique<TorvaProcessor>();
+        p->engine.benchmarkBaseline = baseline;
+        prepare (*p);
+        for (int i = 0; i < 400 && ! p->resting; ++i)
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            block.clear();
+            p->processBlock (block, midi);
+        }
+        return p;
+    };
+    auto restingAfter = restingInstance (false);
+    auto restingBefore = restingInstance (true);
+    std::printf ("resting reached: %s (before: %s)\n", restingAfter->resting ? "yes" : "no",
+                 restingBefore->resting ? "yes" : "no");
 
-    const auto restingSeconds = fastest ([&] (auto& b) { resting.processBlock (b, midi); }, zeros);
     juce::AudioBuffer<float> target (2, blockSize);
-    const auto copySeconds = fastest ([&] (auto& b) {
+    Variant copy { "copy", [&target] (auto& b) {
         for (int ch = 0; ch < 2; ++ch)
             target.copyFrom (ch, 0, b, ch, 0, blockSize);
-    }, zeros);
+    } };
+    Variant after { "resting", [&] (auto& b) { restingAfter->processBlock (b, midi); } };
+    Variant before { "resting before", [&] (auto& b) { restingBefore->processBlock (b, midi); } };
+    torva::bench::measureInTurns (zeros, blockSize, { &copy, &after, &before }, passes);
 
-    std::printf ("resting instance on silence: %.4f ms per second of audio\n", 1000.0 * restingSeconds / materialSeconds);
-    std::printf ("plain buffer copy:           %.4f ms per second of audio\n", 1000.0 * copySeconds / materialSeconds);
-    std::printf ("resting instance / buffer copy: %.2f x\n", restingSeconds / copySeconds);
+    std::printf ("resting instance on silence: %.4f ms per second of audio (before: %.4f)\n", perSecond (after),
+                 perSecond (before));
+    std::printf ("plain buffer copy:           %.4f ms per second of audio\n", perSecond (copy));
+    std::printf ("resting instance / buffer copy: %.2f x (before %.2f x; goal: at most 1.5 x; noise %.1f %%)\n",
+                 after.best / copy.best, before.best / copy.best,
+                 100.0 * std::max ({ copy.noise(), after.noise(), before.noise() }));
     return 0;
 }
