@@ -70,6 +70,51 @@ public:
 
         /** Field by field; floats compare with ==. */
         bool operator== (const Settings&) const = default;
+
+        /** The one list of the fields: the non-finite guard and the structural
+            comparison walk it. A structural field changes the unit graph, so
+            a change is crossfaded; of unit 1 its own structural fields count,
+            of the other units only the keys (unit 2's and the side units'
+            masks count even while unit 2 is linked and ignores its own: a
+            later unlink must not switch the graph without a fade). */
+        template <typename F>
+        static constexpr void forEachField (F&& f)
+        {
+            using C = settings_fields::Change;
+            f (&Settings::unit, C::structural);
+            f (&Settings::inputDb, C::inPlace);
+            f (&Settings::outputDb, C::inPlace);
+            f (&Settings::os, C::inPlace);
+            f (&Settings::osRender, C::inPlace);
+            f (&Settings::tracking, C::inPlace);
+            f (&Settings::noise, C::inPlace);
+            f (&Settings::stereoMode, C::structural);
+            f (&Settings::scExt, C::inPlace);
+            f (&Settings::scListen, C::structural);
+            f (&Settings::nukeBlend, C::inPlace);
+            f (&Settings::mix, C::inPlace);
+            f (&Settings::autoGain, C::inPlace);
+            f (&Settings::dualUnit, C::structural);
+            f (&Settings::era2, C::structural);
+            f (&Settings::unitBlend, C::inPlace);
+            f (&Settings::catchMs, C::inPlace);
+            f (&Settings::trimDb, C::inPlace);
+            f (&Settings::dryGainDb, C::inPlace);
+            f (&Settings::delta, C::inPlace);
+            f (&Settings::unitLinked, C::structural);
+            f (&Settings::unit2On, C::structural);
+            f (&Settings::input2Db, C::inPlace);
+            f (&Settings::output2Db, C::inPlace);
+            f (&Settings::unit2, C::keysOnly);
+            f (&Settings::stereoSplit, C::structural);
+            f (&Settings::side, C::keysOnly);
+            f (&Settings::sideInputDb, C::inPlace);
+            f (&Settings::sideOutputDb, C::inPlace);
+            f (&Settings::sideMix, C::inPlace);
+            f (&Settings::side2, C::keysOnly);
+            f (&Settings::side2InputDb, C::inPlace);
+            f (&Settings::side2OutputDb, C::inPlace);
+        }
     };
 
     /** The routing of the unit graph. */
@@ -325,6 +370,8 @@ private:
     float unitStaticCurveDb (float x) const noexcept;
     void updateOutputLevel() noexcept;
 };
+
+static_assert (settings_fields::listsEveryField<Engine::Settings>, "a field is missing from forEachField");
 
 /** A unit's gain reduction as the meters take it: the larger of its lanes,
     or 0 while it only tracks colour. */

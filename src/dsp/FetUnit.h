@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Calibration.h"
+#include "dsp/SettingsFields.h"
 #include "dsp/Simd4.h"
 
 #include <array>
@@ -47,6 +48,33 @@ public:
         /** Field by field; floats compare with ==, so a NaN field never
             compares equal. */
         bool operator== (const Settings&) const = default;
+
+        /** The one list of the fields: copying, the non-finite guard and the
+            engine's structural comparison all walk it. A structural field
+            changes the unit in steps, so the engine crossfades it. */
+        template <typename F>
+        static constexpr void forEachField (F&& f)
+        {
+            using C = settings_fields::Change;
+            f (&Settings::attackUs, C::inPlace);
+            f (&Settings::releaseMs, C::inPlace);
+            f (&Settings::ratioMask, C::structural);
+            f (&Settings::era, C::structural);
+            f (&Settings::fetDrive, C::inPlace);
+            f (&Settings::xfmrDrive, C::inPlace);
+            f (&Settings::headroomDbfs, C::inPlace);
+            f (&Settings::headroomAuto, C::structural);
+            f (&Settings::colorOnly, C::structural);
+            f (&Settings::scHpfHz, C::inPlace);
+            f (&Settings::scHpfSlope, C::structural);
+            f (&Settings::scTiltDb, C::inPlace);
+            f (&Settings::dualMono, C::inPlace);
+            f (&Settings::link, C::inPlace);
+            f (&Settings::tolerance, C::structural);
+            f (&Settings::unitSerial, C::structural);
+            f (&Settings::punch, C::inPlace);
+            f (&Settings::voicing, C::structural);
+        }
     };
 
     /** The six part-tolerance deviations of one lane, each within +-spread. */
@@ -340,5 +368,6 @@ private:
 
 static_assert (std::is_trivially_copyable_v<FetUnit>, "units are copied whole by the engine");
 static_assert (std::is_trivially_copyable_v<FetUnit::Settings>);
+static_assert (settings_fields::listsEveryField<FetUnit::Settings>, "a field is missing from forEachField");
 static_assert (std::is_standard_layout_v<FetUnit>);
 } // namespace torva::dsp

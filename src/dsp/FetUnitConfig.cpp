@@ -16,49 +16,15 @@ namespace
     zeros of construction (units are compared byte for byte). */
 void copyFields (FetUnit::Settings& dst, const FetUnit::Settings& src) noexcept
 {
-    dst.attackUs = src.attackUs;
-    dst.releaseMs = src.releaseMs;
-    dst.ratioMask = src.ratioMask;
-    dst.era = src.era;
-    dst.fetDrive = src.fetDrive;
-    dst.xfmrDrive = src.xfmrDrive;
-    dst.headroomDbfs = src.headroomDbfs;
-    dst.headroomAuto = src.headroomAuto;
-    dst.colorOnly = src.colorOnly;
-    dst.scHpfHz = src.scHpfHz;
-    dst.scHpfSlope = src.scHpfSlope;
-    dst.scTiltDb = src.scTiltDb;
-    dst.dualMono = src.dualMono;
-    dst.link = src.link;
-    dst.tolerance = src.tolerance;
-    dst.unitSerial = src.unitSerial;
-    dst.punch = src.punch;
-    dst.voicing = src.voicing;
+    FetUnit::Settings::forEachField ([&] (auto member, settings_fields::Change) { dst.*member = src.*member; });
 }
 
 /** A non-finite field takes its default, so that NaN or infinity never
     reaches a recursive state. */
 FetUnit::Settings withFiniteFields (const FetUnit::Settings& s, bool& hadNonFinite) noexcept
 {
-    const FetUnit::Settings defaults;
     auto result = s;
-    hadNonFinite = false;
-    auto clean = [&hadNonFinite] (float& field, float fallback) {
-        if (! std::isfinite (field))
-        {
-            field = fallback;
-            hadNonFinite = true;
-        }
-    };
-    clean (result.attackUs, defaults.attackUs);
-    clean (result.releaseMs, defaults.releaseMs);
-    clean (result.fetDrive, defaults.fetDrive);
-    clean (result.xfmrDrive, defaults.xfmrDrive);
-    clean (result.headroomDbfs, defaults.headroomDbfs);
-    clean (result.scHpfHz, defaults.scHpfHz);
-    clean (result.scTiltDb, defaults.scTiltDb);
-    clean (result.link, defaults.link);
-    clean (result.punch, defaults.punch);
+    hadNonFinite = settings_fields::replaceNonFinite (result);
     return result;
 }
 
