@@ -326,9 +326,18 @@ public:
     static constexpr int delaySize = 2048;
 
 private:
+    /** The gains of one frame of the unit graph, linear. */
     struct GraphGains
     {
-        float F, H, J, B, N, Q, U, W, Y;
+        float output;       // unit 1's output gain (unit 2's too while linked)
+        float unit2Output;  // unit 2's own output gain
+        float unit2Input;   // unit 2's input gain (main lane)
+        float unitBlend;    // parallel units: 0 unit 1 only, 1 unit 2 only, a linear crossfade between
+        float nuke;         // the NUKE layer's share, a linear crossfade from the graph's output
+        float sideInput;    // split pair: the side lane's input gain into unit 1
+        float sideOutput;   // split pair: the side lane's output gain of unit 1
+        float side2Input;   // split pair: the side lane's input gain into unit 2
+        float side2Output;  // split pair: the side lane's output gain of unit 2
     };
 
     struct GraphUnits

@@ -66,14 +66,14 @@ TORVA_GRAPH_HOT void Engine::graphCommon (GraphUnits u, const Route& route, cons
 {
     const float dry0 = x0, dry1 = x1;
 
-    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.F, key, cv);
+    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.output, key, cv);
 
-    const float g2 = route.unitLinked ? g.F : g.H;
+    const float g2 = route.unitLinked ? g.output : g.unit2Output;
 
     if (route.serial)
     {
-        x0 *= g.J;
-        x1 *= g.J;
+        x0 *= g.unit2Input;
+        x1 *= g.unit2Input;
         u.u2.processFrame (x0, x1, g2, key, cv);
         if (gather)
             grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
@@ -81,22 +81,22 @@ TORVA_GRAPH_HOT void Engine::graphCommon (GraphUnits u, const Route& route, cons
 
     if (route.parallel)
     {
-        float p0 = g.J * dry0, p1 = g.J * dry1;
+        float p0 = g.unit2Input * dry0, p1 = g.unit2Input * dry1;
         u.u2.processFrame (p0, p1, g2, key, cv);
         if (gather)
             grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
-        x0 += g.B * (p0 - x0);
-        x1 += g.B * (p1 - x1);
+        x0 += g.unitBlend * (p0 - x0);
+        x1 += g.unitBlend * (p1 - x1);
     }
 
-    if (g.N > 0.0f)
+    if (g.nuke > 0.0f)
     {
         float q0 = dry0, q1 = dry1;
-        u.nk.processFrame (q0, q1, g.F, key, cv);
-        x0 += g.N * (q0 - x0);
-        x1 += g.N * (q1 - x1);
+        u.nk.processFrame (q0, q1, g.output, key, cv);
+        x0 += g.nuke * (q0 - x0);
+        x1 += g.nuke * (q1 - x1);
         if (gather)
-            grMain = std::max (grMain, g.N * gainReductionOf (u.nk));
+            grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk));
     }
 
     if (route.scListen)
@@ -113,7 +113,7 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
                          bool pairMode, float& x0, float& x1, bool gather) noexcept
 {
     if (pairMode)
-        x1 *= g.Q;
+        x1 *= g.sideInput;
 
     const float dry0 = x0, dry1 = x1;
     const float* key0 = key != nullptr ? key : nullptr;
@@ -121,7 +121,7 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
     const bool serialLinked = route.serial && route.unitLinked;
 
     // The NUKE layer works on the dry frame, independent of unit 1 and unit 2.
-    const bool nukeOn = g.N > 0.0f;
+    const bool nukeOn = g.nuke > 0.0f;
     float q0 = dry0, q1 = dry1;
     bool nukeDone = false;
 
@@ -129,27 +129,27 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
     {
         // Unit 2 applies the main output gain after a linked serial unit 1, so
         // the side lane keeps only its ratio to it (none when that gain is 0).
-        const float sideGain = serialLinked ? (g.F > 0.0f ? g.U / g.F : 0.0f) : g.U;
+        const float sideGain = serialLinked ? (g.output > 0.0f ? g.sideOutput / g.output : 0.0f) : g.sideOutput;
         if (nukeOn)
         {
             // Unit 1's pair and the NUKE pair share one colour pass.
-            u.u1.processTwoPairs (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, u.nk, u.snk, q0, q1, g.F,
-                                  g.U, nullptr, nullptr, cv);
+            u.u1.processTwoPairs (u.s1, x0, x1, serialLinked ? 1.0f : g.output, sideGain, key0, key1, u.nk, u.snk, q0, q1, g.output,
+                                  g.sideOutput, nullptr, nullptr, cv);
             nukeDone = true;
         }
         else
         {
-            u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.F, sideGain, key0, key1, cv);
+            u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.output, sideGain, key0, key1, cv);
         }
     }
     else
     {
-        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.F, key, cv);
+        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.output, key, cv);
     }
 
-    const float g2 = route.unitLinked ? g.F : g.H;
-    const float gS2 = route.unitLinked ? (route.serial ? g.F : g.U) : g.Y;
-    const float j1 = pairMode ? g.W : g.J;
+    const float g2 = route.unitLinked ? g.output : g.unit2Output;
+    const float gS2 = route.unitLinked ? (route.serial ? g.output : g.sideOutput) : g.side2Output;
+    const float j1 = pairMode ? g.side2Input : g.unit2Input;
 
     const auto runUnit2 = [&] (float& a, float& b)
     {
@@ -168,30 +168,30 @@ TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const
 
     if (route.serial)
     {
-        x0 *= g.J;
+        x0 *= g.unit2Input;
         x1 *= j1;
         runUnit2 (x0, x1);
     }
 
     if (route.parallel)
     {
-        float p0 = g.J * dry0, p1 = j1 * dry1;
+        float p0 = g.unit2Input * dry0, p1 = j1 * dry1;
         runUnit2 (p0, p1);
-        x0 += g.B * (p0 - x0);
-        x1 += g.B * (p1 - x1);
+        x0 += g.unitBlend * (p0 - x0);
+        x1 += g.unitBlend * (p1 - x1);
     }
 
     if (nukeOn)
     {
         if (! nukeDone)
-            u.nk.processFrame (q0, q1, g.F, key, cv);
-        x0 += g.N * (q0 - x0);
-        x1 += g.N * (q1 - x1);
+            u.nk.processFrame (q0, q1, g.output, key, cv);
+        x0 += g.nuke * (q0 - x0);
+        x1 += g.nuke * (q1 - x1);
         if (gather)
         {
             if (pairMode)
-                grMain = std::max (grMain, g.N * gainReductionOf (u.snk));
-            grMain = std::max (grMain, g.N * gainReductionOf (u.nk));
+                grMain = std::max (grMain, g.nuke * gainReductionOf (u.snk));
+            grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk));
         }
     }
 
@@ -234,9 +234,9 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
     // ramping or fading) runs unit 1 alone, with the same steps as the full
     // graph in the same order.
     if (steady && crossfadeRemaining == 0 && ! route.serial && ! route.parallel && ! route.split
-        && steadyGains.N <= 0.0f && ! benchmarkBaseline)
+        && steadyGains.nuke <= 0.0f && ! benchmarkBaseline)
     {
-        processSingleUnitBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains.F);
+        processSingleUnitBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains.output);
         return;
     }
 
@@ -261,25 +261,25 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
         {
             g = steadyGains;
             if (! sideGains)
-                g.Q = g.U = g.W = g.Y = 1.0f;
+                g.sideInput = g.sideOutput = g.side2Input = g.side2Output = 1.0f;
         }
         else
         {
-            g.F = outputGain.next();
-            g.H = unit2OutputGain.next();
-            g.J = unit2InputGain.next();
-            g.B = unitBlendAmount.next();
-            g.N = nukeAmount.next();
+            g.output = outputGain.next();
+            g.unit2Output = unit2OutputGain.next();
+            g.unit2Input = unit2InputGain.next();
+            g.unitBlend = unitBlendAmount.next();
+            g.nuke = nukeAmount.next();
             if (sideGains)
             {
-                g.Q = sideInputGain.next();
-                g.U = sideOutputGain.next();
-                g.W = side2InputGain.next();
-                g.Y = side2OutputGain.next();
+                g.sideInput = sideInputGain.next();
+                g.sideOutput = sideOutputGain.next();
+                g.side2Input = side2InputGain.next();
+                g.side2Output = side2OutputGain.next();
             }
             else
             {
-                g.Q = g.U = g.W = g.Y = 1.0f;
+                g.sideInput = g.sideOutput = g.side2Input = g.side2Output = 1.0f;
             }
         }
 

@@ -28,6 +28,28 @@ FetUnit::Settings withFiniteFields (const FetUnit::Settings& s, bool& hadNonFini
     return result;
 }
 
+// Time constants in seconds. The smoothing corners are written as the time
+// constant 1 / (2 pi f) of their corner frequency f, as the poles take them.
+constexpr double overshootSeconds = 0.006;              // the all-buttons overshoot's decay
+constexpr double allButtonsHoldSeconds = 0.035;         // the all-buttons hold before the release
+constexpr double slowestAttackSeconds = 0.0028;         // voicing 4's attack at 800 us
+constexpr double fastestOverSlowestAttack = 0.0642857142857143; // 180 us / 2.8 ms: its range down to 20 us
+constexpr double averageSeconds = 0.8;                  // the reduction's running average
+constexpr double energySeconds = 0.5;                   // colour tracking's energy followers
+constexpr double levelRatioSeconds = 0.05;              // colour tracking's level-ratio glide
+constexpr double slowAttackSeconds = 0.15;              // slow half of voicings 2 and 3's two-part attack
+constexpr double lowBandSeconds = 0.0026525823878959394;      // 60 Hz corner of the low-band weight
+constexpr double oddSmoothSeconds = 0.001591549432737564;     // 100 Hz corner smoothing the cubic term
+constexpr double cubicSmoothSeconds = 0.0001591549432737564;  // 1 kHz corner smoothing the output cubic
+constexpr double dcTrackSeconds = 0.00795774716368782;        // 20 Hz corner tracking the squared term's DC
+constexpr double glideSeconds = 0.00125;                // the drive and headroom glides
+constexpr double quietSeconds = 0.05;                   // under 0.5 dB this long re-arms the attack delay
+constexpr double punchHoldSeconds = 0.025;              // punch: hold of the peak
+constexpr double punchAttackSeconds = 0.0005;           // punch: attack of its reduction
+constexpr double punchReleaseSeconds = 0.005;           // punch: release of its reduction
+constexpr float keyFloorGain = 0.5011872f;              // -6 dB: voicing 5's floor of a high-passed key
+constexpr float tiltCornerHz = 1000.0f;                 // pivot of the sidechain tilt
+
 /** One-pole coefficient of a time constant in seconds, derived in double. */
 float coefOf (double seconds, double sampleRate) noexcept
 {
@@ -266,8 +288,8 @@ void FetUnit::updateCoefficients() noexcept
         const double o = std::clamp ((x - 0.5) / 0.3333333, 0.0, 1.0);
         overshootAmount = static_cast<float> (0.7 * o * o * (3.0 - 2.0 * o));
     }
-    overshootCoef = coefOf (0.006, sr);
-    holdSamples = (v >= 4 && allButtons) ? nearestInt (0.035 * sr) : 0;
+    overshootCoef = coefOf (overshootSeconds, sr);
+    holdSamples = (v >= 4 && allButtons) ? nearestInt (allButtonsHoldSeconds * sr) : 0;
 
     // Attack
     const double p = std::clamp ((a - 20.0) / 780.0, 0.0, 1.0);
@@ -286,8 +308,9 @@ void FetUnit::updateCoefficients() noexcept
     else
     {
         const double q = std::log (800.0 / std::max (a, 20.0)) / ln40;
-        tauA = q < 0.0 ? 0.0028 * attackScale
-                       : 0.0028 * std::pow (0.0642857142857143, std::pow (std::min (q, 1.0), 1.3)) * attackScale;
+        tauA = q < 0.0 ? slowestAttackSeconds * attackScale
+                       : slowestAttackSeconds * std::pow (fastestOverSlowestAttack, std::pow (std::min (q, 1.0), 1.3))
+                             * attackScale;
     }
     attackCoef = coefOf (tauA, sr);
 
@@ -314,10 +337,10 @@ void FetUnit::updateCoefficients() noexcept
     releaseFastCoef = coefOf (h * tauR, sr);
     releaseSlowCoef = coefOf (tauR * static_cast<double> (eraRow.slowReleaseScale), sr);
 
-    averageCoef = coefOf (0.8, sr);
-    energyCoef = coefOf (0.5, sr);
-    ratioCoef = coefOf (0.05, sr);
-    slowAttackCoef = coefOf (0.15, sr);
+    averageCoef = coefOf (averageSeconds, sr);
+    energyCoef = coefOf (energySeconds, sr);
+    ratioCoef = coefOf (levelRatioSeconds, sr);
+    slowAttackCoef = coefOf (slowAttackSeconds, sr);
 
     if ((v == 2 || v == 3) && ! slowAttack)
     {
@@ -355,12 +378,12 @@ void FetUnit::updateCoefficients() noexcept
     feedbackAttackCoef = std::max (loopFloor, attackCoef);
     feedbackAttack2Coef = std::max (loopFloor, attack2Coef);
 
-    lowBandPole = coefOf (0.0026525823878959394, sr);
+    lowBandPole = coefOf (lowBandSeconds, sr);
     if (v >= 4)
     {
-        oddSmoothPole = coefOf (0.001591549432737564, sr);
-        cubicSmoothPole = coefOf (0.0001591549432737564, sr);
-        dcTrackPole = v == 4 ? 0.0f : coefOf (0.00795774716368782, sr);
+        oddSmoothPole = coefOf (oddSmoothSeconds, sr);
+        cubicSmoothPole = coefOf (cubicSmoothSeconds, sr);
+        dcTrackPole = v == 4 ? 0.0f : coefOf (dcTrackSeconds, sr);
     }
     else
     {
@@ -374,13 +397,13 @@ void FetUnit::updateCoefficients() noexcept
     punchLong = v >= 5;
     punchPeakRelease = coefOf (punchLong ? 0.01 : 0.003, sr);
     punchEnvelopeCoef = coefOf (punchLong ? 0.02 : 0.015, sr);
-    punchHoldSamples = nearestInt (0.025 * sr);
-    punchAttackCoef = coefOf (0.0005, sr);
-    punchReleaseCoef = coefOf (0.005, sr);
+    punchHoldSamples = nearestInt (punchHoldSeconds * sr);
+    punchAttackCoef = coefOf (punchAttackSeconds, sr);
+    punchReleaseCoef = coefOf (punchReleaseSeconds, sr);
 
-    glideStep = static_cast<float> (1.0 - std::exp (-1.0 / (0.00125 * sr)));
+    glideStep = static_cast<float> (1.0 - std::exp (-1.0 / (glideSeconds * sr)));
     attackDelaySamples = nearestInt (static_cast<double> (ratioRow.attackDelayMs) * 0.001 * sr);
-    quietSamples = nearestInt (0.05 * sr);
+    quietSamples = nearestInt (quietSeconds * sr);
 
     // Part tolerance and the colour constants of each lane
     const float u = (v >= 3 && s.era == 2 ? 0.55f : 1.0f) * (v >= 2 ? 0.6f : 1.0f);
@@ -441,10 +464,10 @@ void FetUnit::updateCoefficients() noexcept
     hpfG = static_cast<float> (std::tan (std::numbers::pi * fc / sr));
     hpfMode = ! hpfOn ? 0 : (s.scHpfSlope == 0 ? 1 : (s.scHpfSlope == 1 ? 2 : 4));
     tiltOn = std::fabs (s.scTiltDb) > 0.01f;
-    tiltPole = poleOf (1000.0f, sr);
+    tiltPole = poleOf (tiltCornerHz, sr);
     tiltLowGain = static_cast<float> (std::pow (10.0, -static_cast<double> (s.scTiltDb) / 40.0));
     tiltHighGain = static_cast<float> (std::pow (10.0, static_cast<double> (s.scTiltDb) / 40.0));
-    keyFloor = v >= 5 ? 0.5011872f : 0.0f;
+    keyFloor = v >= 5 ? keyFloorGain : 0.0f;
 }
 
 //==============================================================================
