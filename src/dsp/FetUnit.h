@@ -346,7 +346,18 @@ public:
 
 private:
     void recomputeDerived() noexcept;
+    void snapGlides() noexcept;
     void resetFetClipAntiAliasing() noexcept;
+
+    // Steps of updateCoefficients, in its order.
+    void updateOvershootAndHold() noexcept;
+    void updateAttack() noexcept;
+    void updateRelease() noexcept;
+    void updateFollowers() noexcept;
+    void updateColourSmoothing() noexcept;
+    void updatePunch() noexcept;
+    void updateLaneColour() noexcept;
+    void updateSidechainFilter() noexcept;
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;

@@ -190,9 +190,7 @@ void FetUnit::setSettings (const Settings& s) noexcept
 
     if (snapNext)
     {
-        for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
-            g->current = g->target;
-        gliding = false;
+        snapGlides();
     }
     else
     {
@@ -217,6 +215,13 @@ void FetUnit::recomputeDerived() noexcept
     headroomOverXfmr = xfmr.current != 0.0f ? headroomGain / xfmr.current : 0.0f;
     clampLevel = fetOdd.current == 0.0f ? headroomGain * 2.0f
                                         : headroomGain * std::min (std::sqrt (0.25f / std::fabs (fetOdd.current)), 2.0f);
+}
+
+void FetUnit::snapGlides() noexcept
+{
+    for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
+        g->current = g->target;
+    gliding = false;
 }
 
 void FetUnit::resetFetClipAntiAliasing() noexcept
@@ -269,29 +274,77 @@ FetUnit::ToleranceDeviations FetUnit::toleranceDeviations (int tolerance, int se
 }
 
 //==============================================================================
+namespace
+{
+/** Where an attack time sits on voicing 4's log axis: 0 at 800 us, 1 at 20 us
+    (below 0 for longer times). */
+double attackLogPosition (double attackUs) noexcept
+{
+    return std::log (800.0 / std::max (attackUs, 20.0)) / std::log (40.0);
+}
+
+/** Pole of the output low-pass: the era's top corner up to voicing 1, from
+    voicing 4 on a one-pole that is 2 dB down at 20 kHz, otherwise none. */
+float outputLowpassPoleFor (int v, const cal::EraRow& era, double sr) noexcept
+{
+    float lowpass = 0.0f;
+    if (v <= 1)
+    {
+        if (0.4 * sr > static_cast<double> (era.topLowpassHz))
+            lowpass = poleOf (era.topLowpassHz, sr);
+    }
+    else if (v >= 4 && 0.45 * sr > 20000.0)
+    {
+        // Pole of the one-pole low-pass that is 2 dB down at 20 kHz.
+        const double g = 0.6309573650360107;
+        const double cw = std::cos (2.0 * std::numbers::pi * 20000.0 / sr);
+        const double b = 1.0 - g * cw;
+        lowpass = static_cast<float> ((2.0 * b - std::sqrt (std::max (4.0 * b * b - 4.0 * (1.0 - g) * (1.0 - g), 0.0)))
+                                      / (2.0 * (1.0 - g)));
+    }
+    return lowpass;
+}
+} // namespace
+
 void FetUnit::updateCoefficients() noexcept
 {
-    const auto& s = settings;
-    const int v = s.voicing;
-    const double sr = sampleRate;
-    const double a = static_cast<double> (s.attackUs);
-    const double r = static_cast<double> (s.releaseMs);
-    const double ratio = static_cast<double> (ratioRow.ratio);
-    const bool allButtons = s.ratioMask >= 15;
-    const double ln40 = std::log (40.0);
+    updateOvershootAndHold();
+    updateAttack();
+    updateRelease();
+    updateFollowers();
+    updateColourSmoothing();
+    updatePunch();
+    updateLaneColour();
+    packLanes();
+    updateSidechainFilter();
+}
 
+void FetUnit::updateOvershootAndHold() noexcept
+{
     // Overshoot of the all-buttons mode at voicing 4, only at fast attacks.
+    const int v = settings.voicing;
+    const double sr = sampleRate;
+    const bool allButtons = settings.ratioMask >= 15;
     overshootAmount = 0.0f;
     if (v == 4 && allButtons)
     {
-        const double x = std::clamp (std::log (800.0 / std::max (a, 20.0)) / ln40, 0.0, 1.0);
+        const double x = std::clamp (attackLogPosition (static_cast<double> (settings.attackUs)), 0.0, 1.0);
         const double o = std::clamp ((x - 0.5) / 0.3333333, 0.0, 1.0);
         overshootAmount = static_cast<float> (0.7 * o * o * (3.0 - 2.0 * o));
     }
     overshootCoef = coefOf (overshootSeconds, sr);
     holdSamples = (v >= 4 && allButtons) ? nearestInt (allButtonsHoldSeconds * sr) : 0;
+}
 
-    // Attack
+void FetUnit::updateAttack() noexcept
+{
+    const int v = settings.voicing;
+    const double sr = sampleRate;
+    const double a = static_cast<double> (settings.attackUs);
+    const double ratio = static_cast<double> (ratioRow.ratio);
+    const bool allButtons = settings.ratioMask >= 15;
+
+    // The attack's time constant
     const double p = std::clamp ((a - 20.0) / 780.0, 0.0, 1.0);
     const double j = v < 3 ? 7.0 : 7.0 - 5.0 * std::pow (1.0 - p, 12.0);
     const double attackScale = static_cast<double> (ratioRow.attackScale);
@@ -307,41 +360,14 @@ void FetUnit::updateCoefficients() noexcept
     }
     else
     {
-        const double q = std::log (800.0 / std::max (a, 20.0)) / ln40;
+        const double q = attackLogPosition (a);
         tauA = q < 0.0 ? slowestAttackSeconds * attackScale
                        : slowestAttackSeconds * std::pow (fastestOverSlowestAttack, std::pow (std::min (q, 1.0), 1.3))
                              * attackScale;
     }
     attackCoef = coefOf (tauA, sr);
 
-    // Release
-    double tauR = static_cast<double> (eraRow.releaseScale) * static_cast<double> (ratioRow.releaseScale) * 0.001 * 10.9
-                  * std::pow (std::max (r, 1.0), 0.644);
-    if (v >= 4)
-    {
-        const double u = std::log (1100.0 / std::clamp (r, 50.0, 1100.0)) / std::log (22.0);
-        const double pos = 6.0 * std::clamp (u, 0.0, 1.0);
-        const int i = std::min (static_cast<int> (std::floor (pos)), 5);
-        const double f = pos - i;
-        const auto lo = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i)]);
-        const auto hi = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i + 1)]);
-        tauR *= std::exp (std::log (hi) * f + std::log (lo) * (1.0 - f));
-    }
-    double h = 1.0;
-    if (v >= 3)
-    {
-        const double q = (200.0 - r) / 150.0;
-        if (q >= 0.0)
-            h = 1.0 - 0.52 * std::pow (std::min (q, 1.0), 1.5);
-    }
-    releaseFastCoef = coefOf (h * tauR, sr);
-    releaseSlowCoef = coefOf (tauR * static_cast<double> (eraRow.slowReleaseScale), sr);
-
-    averageCoef = coefOf (averageSeconds, sr);
-    energyCoef = coefOf (energySeconds, sr);
-    ratioCoef = coefOf (levelRatioSeconds, sr);
-    slowAttackCoef = coefOf (slowAttackSeconds, sr);
-
+    // The second, slower part of voicings 2 and 3's two-part attack
     if ((v == 2 || v == 3) && ! slowAttack)
     {
         const double m = v == 2 ? 1.0 : 1.0 - 0.75 * p;
@@ -352,6 +378,7 @@ void FetUnit::updateCoefficients() noexcept
         attack2Coef = attackCoef;
     }
 
+    // The all-buttons mode bounds both parts
     if (allButtons)
     {
         const double k = v < 4 ? 0.15 : 0.1;
@@ -377,7 +404,53 @@ void FetUnit::updateCoefficients() noexcept
     const float loopFloor = ratio > 1.0 ? static_cast<float> (1.0 - 0.75 / (1.32 * ratio)) : 0.0f;
     feedbackAttackCoef = std::max (loopFloor, attackCoef);
     feedbackAttack2Coef = std::max (loopFloor, attack2Coef);
+}
 
+void FetUnit::updateRelease() noexcept
+{
+    const int v = settings.voicing;
+    const double sr = sampleRate;
+    const double r = static_cast<double> (settings.releaseMs);
+
+    double tauR = static_cast<double> (eraRow.releaseScale) * static_cast<double> (ratioRow.releaseScale) * 0.001 * 10.9
+                  * std::pow (std::max (r, 1.0), 0.644);
+    if (v >= 4)
+    {
+        const double u = std::log (1100.0 / std::clamp (r, 50.0, 1100.0)) / std::log (22.0);
+        const double pos = 6.0 * std::clamp (u, 0.0, 1.0);
+        const int i = std::min (static_cast<int> (std::floor (pos)), 5);
+        const double f = pos - i;
+        const auto lo = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i)]);
+        const auto hi = static_cast<double> (v4ReleaseCorr[static_cast<std::size_t> (i + 1)]);
+        tauR *= std::exp (std::log (hi) * f + std::log (lo) * (1.0 - f));
+    }
+    double h = 1.0;
+    if (v >= 3)
+    {
+        const double q = (200.0 - r) / 150.0;
+        if (q >= 0.0)
+            h = 1.0 - 0.52 * std::pow (std::min (q, 1.0), 1.5);
+    }
+    releaseFastCoef = coefOf (h * tauR, sr);
+    releaseSlowCoef = coefOf (tauR * static_cast<double> (eraRow.slowReleaseScale), sr);
+}
+
+void FetUnit::updateFollowers() noexcept
+{
+    const double sr = sampleRate;
+    averageCoef = coefOf (averageSeconds, sr);
+    energyCoef = coefOf (energySeconds, sr);
+    ratioCoef = coefOf (levelRatioSeconds, sr);
+    slowAttackCoef = coefOf (slowAttackSeconds, sr);
+    glideStep = static_cast<float> (1.0 - std::exp (-1.0 / (glideSeconds * sr)));
+    attackDelaySamples = nearestInt (static_cast<double> (ratioRow.attackDelayMs) * 0.001 * sr);
+    quietSamples = nearestInt (quietSeconds * sr);
+}
+
+void FetUnit::updateColourSmoothing() noexcept
+{
+    const int v = settings.voicing;
+    const double sr = sampleRate;
     lowBandPole = coefOf (lowBandSeconds, sr);
     if (v >= 4)
     {
@@ -391,39 +464,31 @@ void FetUnit::updateCoefficients() noexcept
     }
     outputCubic = v >= 2 ? 0.042f : 0.0f;
     limiterK = (v >= 2 && headroomGain > 0.0f) ? 1.5f * eraRow.fetClipDrive / headroomGain : 0.0f;
+}
 
-    // Punch
-    punchActive = s.punch > 0.0f && (ratio >= 12.0 || allButtons);
-    punchLong = v >= 5;
+void FetUnit::updatePunch() noexcept
+{
+    const double sr = sampleRate;
+    const double ratio = static_cast<double> (ratioRow.ratio);
+    const bool allButtons = settings.ratioMask >= 15;
+    punchActive = settings.punch > 0.0f && (ratio >= 12.0 || allButtons);
+    punchLong = settings.voicing >= 5;
     punchPeakRelease = coefOf (punchLong ? 0.01 : 0.003, sr);
     punchEnvelopeCoef = coefOf (punchLong ? 0.02 : 0.015, sr);
     punchHoldSamples = nearestInt (punchHoldSeconds * sr);
     punchAttackCoef = coefOf (punchAttackSeconds, sr);
     punchReleaseCoef = coefOf (punchReleaseSeconds, sr);
+}
 
-    glideStep = static_cast<float> (1.0 - std::exp (-1.0 / (glideSeconds * sr)));
-    attackDelaySamples = nearestInt (static_cast<double> (ratioRow.attackDelayMs) * 0.001 * sr);
-    quietSamples = nearestInt (quietSeconds * sr);
-
+void FetUnit::updateLaneColour() noexcept
+{
     // Part tolerance and the colour constants of each lane
+    const auto& s = settings;
+    const int v = s.voicing;
+    const double sr = sampleRate;
     const float u = (v >= 3 && s.era == 2 ? 0.55f : 1.0f) * (v >= 2 ? 0.6f : 1.0f);
     const float y = v >= 2 ? 0.3f : 1.0f;
-
-    float lowpass = 0.0f;
-    if (v <= 1)
-    {
-        if (0.4 * sr > static_cast<double> (eraRow.topLowpassHz))
-            lowpass = poleOf (eraRow.topLowpassHz, sr);
-    }
-    else if (v >= 4 && 0.45 * sr > 20000.0)
-    {
-        // Pole of the one-pole low-pass that is 2 dB down at 20 kHz.
-        const double g = 0.6309573650360107;
-        const double cw = std::cos (2.0 * std::numbers::pi * 20000.0 / sr);
-        const double b = 1.0 - g * cw;
-        lowpass = static_cast<float> ((2.0 * b - std::sqrt (std::max (4.0 * b * b - 4.0 * (1.0 - g) * (1.0 - g), 0.0)))
-                                      / (2.0 * (1.0 - g)));
-    }
+    const float lowpass = outputLowpassPoleFor (v, eraRow, sr);
 
     const double f0 = std::min (0.4 * sr, static_cast<double> (eraRow.presenceHz));
     const double bigA = std::pow (10.0, static_cast<double> (eraRow.presenceDb) / 40.0);
@@ -454,10 +519,12 @@ void FetUnit::updateCoefficients() noexcept
         tolDrive[n] = 1.0f + 0.08f * d.d0;
         tolTrim[n] = dbToGain (0.1 * static_cast<double> (d.d1));
     }
+}
 
-    packLanes();
-
-    // Sidechain filter
+void FetUnit::updateSidechainFilter() noexcept
+{
+    const auto& s = settings;
+    const double sr = sampleRate;
     const bool hpfOn = s.scHpfHz >= 1.0f;
     const double fc = hpfOn ? std::min (static_cast<double> (s.scHpfHz), 0.45 * sr) : 1.0;
     hpfPole = poleOf (static_cast<float> (fc), sr);
@@ -467,7 +534,7 @@ void FetUnit::updateCoefficients() noexcept
     tiltPole = poleOf (tiltCornerHz, sr);
     tiltLowGain = static_cast<float> (std::pow (10.0, -static_cast<double> (s.scTiltDb) / 40.0));
     tiltHighGain = static_cast<float> (std::pow (10.0, static_cast<double> (s.scTiltDb) / 40.0));
-    keyFloor = v >= 5 ? keyFloorGain : 0.0f;
+    keyFloor = s.voicing >= 5 ? keyFloorGain : 0.0f;
 }
 
 //==============================================================================
@@ -546,9 +613,7 @@ void FetUnit::prepare (double newSampleRate) noexcept
     energyIn = energyOut = 0.0f;
     glideCounter = 0;
 
-    for (auto* g : { &headroom, &fetEven, &fetOdd, &xfmr })
-        g->current = g->target;
-    gliding = false;
+    snapGlides();
     recomputeDerived();
     packLanes();
 
