@@ -371,10 +371,11 @@ private:
                                  bool twoChannels, const Route& route, float outputGainF) noexcept;
     void processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
                              float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept;
-    void graphCommon (GraphUnits units, const Route& route, const GraphGains& g, const float* key, float cv,
-                      float& x0, float& x1, bool gather) noexcept;
-    void graphSplit (GraphUnits units, const Route& route, const GraphGains& g, const float* key, float cv,
-                     bool pairMode, float& x0, float& x1, bool gather) noexcept;
+    /** One frame through unit 1, unit 2 (serial or parallel) and the NUKE
+        layer. In pair mode (a split record on two channels) each unit serves
+        lane 0 and its side unit lane 1; otherwise each unit takes both. */
+    void runGraphFrame (GraphUnits units, const Route& route, const GraphGains& g, const float* key, float cv,
+                        bool pairMode, float& x0, float& x1, bool gather) noexcept;
 
     float unitStaticCurveDb (float x) const noexcept;
     void updateOutputLevel() noexcept;

@@ -48,10 +48,7 @@ TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& 
         x1 = side;
     }
 
-    if (route.split)
-        graphSplit (units, route, g, keyIn, cv, twoChannels, x0, x1, gather);
-    else
-        graphCommon (units, route, g, keyIn, cv, x0, x1, gather);
+    runGraphFrame (units, route, g, keyIn, cv, route.split && twoChannels, x0, x1, gather);
 
     if (ms)
     {
@@ -61,56 +58,8 @@ TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& 
     }
 }
 
-TORVA_GRAPH_HOT void Engine::graphCommon (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
-                          float& x0, float& x1, bool gather) noexcept
-{
-    const float dry0 = x0, dry1 = x1;
-
-    u.u1.processFrame (x0, x1, route.serial && route.unitLinked ? 1.0f : g.output, key, cv);
-
-    const float g2 = route.unitLinked ? g.output : g.unit2Output;
-
-    if (route.serial)
-    {
-        x0 *= g.unit2Input;
-        x1 *= g.unit2Input;
-        u.u2.processFrame (x0, x1, g2, key, cv);
-        if (gather)
-            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
-    }
-
-    if (route.parallel)
-    {
-        float p0 = g.unit2Input * dry0, p1 = g.unit2Input * dry1;
-        u.u2.processFrame (p0, p1, g2, key, cv);
-        if (gather)
-            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
-        x0 += g.unitBlend * (p0 - x0);
-        x1 += g.unitBlend * (p1 - x1);
-    }
-
-    if (g.nuke > 0.0f)
-    {
-        float q0 = dry0, q1 = dry1;
-        u.nk.processFrame (q0, q1, g.output, key, cv);
-        x0 += g.nuke * (q0 - x0);
-        x1 += g.nuke * (q1 - x1);
-        if (gather)
-            grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk));
-    }
-
-    if (route.scListen)
-    {
-        x0 = u.u1.keySignal[0];
-        x1 = u.u1.keySignal[1];
-    }
-
-    if (gather)
-        grMain = std::max (grMain, std::max (cv, gainReductionOf (u.u1)));
-}
-
-TORVA_GRAPH_HOT void Engine::graphSplit (GraphUnits u, const Route& route, const GraphGains& g, const float* key, float cv,
-                         bool pairMode, float& x0, float& x1, bool gather) noexcept
+TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, const GraphGains& g, const float* key,
+                                            float cv, bool pairMode, float& x0, float& x1, bool gather) noexcept
 {
     if (pairMode)
         x1 *= g.sideInput;
