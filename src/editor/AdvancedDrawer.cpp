@@ -3,7 +3,7 @@
 #include "editor/StereoModeLabel.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Buttons.h"
-#include "ui/ParameterChange.h"
+#include "ui/DragAlong.h"
 #include "ui/PopupClick.h"
 #include "ui/Theme.h"
 
@@ -210,48 +210,12 @@ void TorvaEditor::Advanced::updateHpfKnobs()
 
 void TorvaEditor::Advanced::mirrorHpf (torva::ui::Knob& from, torva::ui::Knob& to)
 {
-    auto bothUnits = [this] { return unitPicker.unit1Selected && unitPicker.unit2Selected; };
-    auto* target = &to;
-
     // The open gesture on the other parameter is recorded in that knob's
     // linkGesture, so a drag that began with one unit picked never ends a
     // gesture it did not begin.
-    from.onDragStart = [bothUnits, target] {
-        if (! bothUnits())
-            return;
-
-        target->linkGesture = true;
-        target->getParameter().beginChangeGesture();
-    };
-
-    from.onDragEnd = [target] {
-        if (! target->linkGesture)
-            return;
-
-        target->linkGesture = false;
-        target->getParameter().endChangeGesture();
-    };
-
-    from.onValueChange = [bothUnits, target] (float, float newValue, bool complete) {
-        if (! bothUnits() && ! target->linkGesture)
-            return;
-
-        auto& other = target->getParameter();
-        const auto normalised = other.convertTo0to1 (newValue);
-
-        if (! complete && target->linkGesture)
-        {
-            other.setValueNotifyingHost (normalised);
-            return;
-        }
-
-        if (torva::ui::nearlyEqual (other.getValue(), normalised))
-            return;
-
-        other.beginChangeGesture();
-        other.setValueNotifyingHost (normalised);
-        other.endChangeGesture();
-    };
+    torva::ui::dragAlong (from, to.getParameter(),
+                          [this] { return unitPicker.unit1Selected && unitPicker.unit2Selected; },
+                          torva::ui::DragAlongStep::samePlainValue, &to.linkGesture);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "editor/ControlMenu.h"
 
 #include "editor/EditorContent.h"
+#include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Knob.h"
 
@@ -40,13 +41,6 @@ int parameterIndex (TorvaProcessor& processor, const juce::String& id)
                 return i;
 
     return -1;
-}
-
-void setAsGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
 }
 } // namespace
 
@@ -175,7 +169,7 @@ juce::PopupMenu TorvaEditor::Content::controlMenu (juce::Component& control, juc
     }));
 
     menu.addItem (row ("Reset to default", "Dbl-click", enabled, [param] {
-        setAsGesture (*param, param->getDefaultValue());
+        torva::model::writeAsGesture (*param, param->getDefaultValue());
     }));
 
     menu.addSeparator();
@@ -197,7 +191,7 @@ juce::PopupMenu TorvaEditor::Content::controlMenu (juce::Component& control, juc
         if (! std::isfinite (normalised))
             return;
 
-        setAsGesture (*param, juce::jlimit (0.0f, 1.0f, normalised));
+        torva::model::writeAsGesture (*param, juce::jlimit (0.0f, 1.0f, normalised));
     }));
 
     return menu;

@@ -1,5 +1,7 @@
 #include "editor/EditorSizing.h"
 
+#include "model/NearlyEqual.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,11 +86,6 @@ float scaleForWidth (int width) noexcept
 
 bool sameScale (float a, float b) noexcept
 {
-    if (a == b)
-        return true;
-
-    const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-        || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
+    return model::nearlyEqual (a, b);
 }
 } // namespace torva::editor

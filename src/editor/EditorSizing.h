@@ -58,7 +58,6 @@ float fittingScale (float scale, int rackHeight, std::optional<int> displayUserH
 /** The UI scale a window width implies: width / 900 held in 0.75 .. 2. */
 float scaleForWidth (int width) noexcept;
 
-/** Two scales are the same for sizing: equal, both tiny, or within the larger
-    magnitude times float epsilon. */
+/** Two scales are the same for sizing (model::nearlyEqual). */
 bool sameScale (float a, float b) noexcept;
 } // namespace torva::editor

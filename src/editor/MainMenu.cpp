@@ -6,6 +6,7 @@
 #include "editor/EditorContent.h"
 #include "editor/Toolbar.h"
 #include "model/Log.h"
+#include "model/ParameterWrite.h"
 #include "model/Settings.h"
 #include "model/UserPresets.h"
 #include "processor/OnlineChecker.h"
@@ -67,23 +68,10 @@ juce::String onOff (bool on)
 }
 
 /** Equal, or within the larger magnitude times float epsilon, or both tiny. */
-bool sameScale (float a, float b)
-{
-    const auto difference = std::abs (a - b);
-    return a == b || difference <= std::max (std::abs (a), std::abs (b)) * 1.1920929e-7f || difference <= 1.1754944e-38f;
-}
-
 /** The plain choice index of a choice parameter, rounded. */
 int choiceIndex (const juce::RangedAudioParameter& parameter)
 {
     return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
-}
-
-void setChoice (juce::RangedAudioParameter* parameter, int index)
-{
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
-    parameter->endChangeGesture();
 }
 
 /** An action that runs only while the toolbar still exists. */
@@ -116,7 +104,7 @@ juce::PopupMenu TorvaEditor::Toolbar::sizeMenu()
             t.processor.uiScale.exchange (juce::jlimit (0.75f, 2.0f, size));
             t.editor.updateSize();
         }));
-        item.isTicked = sameScale (current, size);
+        item.isTicked = torva::model::nearlyEqual (current, size);
         menu.addItem (std::move (item));
     }
 
@@ -136,7 +124,7 @@ juce::PopupMenu TorvaEditor::Toolbar::choiceMenu (const juce::String& parameterI
 
     for (int i = 0; i < rows.size(); ++i)
     {
-        auto item = row (rows[i], [parameter, i] { setChoice (parameter, i); });
+        auto item = row (rows[i], [parameter, i] { torva::model::writePlainAsGesture (*parameter, static_cast<float> (i)); });
         item.isTicked = i == current;
         menu.addItem (tips.isEmpty() ? std::move (item) : torva::ui::tipItem (std::move (item), tips[i]));
     }

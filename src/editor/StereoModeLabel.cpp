@@ -2,7 +2,7 @@
 
 #include "editor/Panel.h"
 #include "processor/PluginProcessor.h"
-#include "ui/ParameterChange.h"
+#include "model/ParameterWrite.h"
 #include "ui/PopupClick.h"
 #include "ui/Theme.h"
 
@@ -24,17 +24,8 @@ void setChoiceAsGesture (TorvaProcessor& processor, const char* id, int index)
 {
     auto* parameter = processor.apvts.getParameter (id);
 
-    if (parameter == nullptr)
-        return;
-
-    const auto target = parameter->convertTo0to1 (static_cast<float> (index));
-
-    if (torva::ui::nearlyEqual (parameter->getValue(), target))
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (target);
-    parameter->endChangeGesture();
+    if (parameter != nullptr)
+        torva::model::writePlainAsGesture (*parameter, static_cast<float> (index));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "editor/Strip.h"
 
 #include "editor/EditorContent.h"
+#include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
-#include "ui/ParameterChange.h"
+#include "ui/DragAlong.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,66 +26,6 @@ constexpr int learnTickMs = 100;
 int choiceOf (TorvaProcessor& processor, const char* id)
 {
     return static_cast<int> (std::lround (processor.parameterPlain (id)));
-}
-
-/** Sets a plain value as one complete gesture (one undo step). */
-void setPlainAsGesture (juce::RangedAudioParameter& p, float plain)
-{
-    const auto normalised = p.convertTo0to1 (plain);
-
-    if (torva::ui::nearlyEqual (p.getValue(), normalised))
-        return;
-
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (normalised);
-    p.endChangeGesture();
-}
-
-/** While `enabled` holds, the knob carries the other parameter along by the
-    same plain step, clamped to the other's range: a drag in the knob's own
-    gesture, a wheel step or reset as a gesture of its own. The condition is
-    read at each callback; a drag that began while it was false never moves
-    the other parameter, and a gesture is only ended where one was begun. */
-void mirrorRelative (torva::ui::Knob& knob, TorvaProcessor& processor, const char* otherId,
-                     std::function<bool()> enabled)
-{
-    auto* other = &processor.parameterById (otherId);
-    auto gestureOpen = std::make_shared<bool> (false);
-
-    knob.onDragStart = [other, enabled, gestureOpen] {
-        if (*gestureOpen || ! enabled())
-            return;
-
-        *gestureOpen = true;
-        other->beginChangeGesture();
-    };
-
-    knob.onDragEnd = [other, gestureOpen] {
-        if (! *gestureOpen)
-            return;
-
-        *gestureOpen = false;
-        other->endChangeGesture();
-    };
-
-    knob.onValueChange = [other, enabled, gestureOpen] (float oldValue, float newValue, bool complete) {
-        if (juce::approximatelyEqual (oldValue, newValue) || ! enabled())
-            return;
-
-        const auto& range = other->getNormalisableRange();
-        const auto current = other->convertFrom0to1 (other->getValue());
-        const auto target = std::clamp (current + (newValue - oldValue), range.start, range.end);
-
-        if (! complete)
-        {
-            if (*gestureOpen)
-                other->setValueNotifyingHost (other->convertTo0to1 (target));
-
-            return;
-        }
-
-        setPlainAsGesture (*other, target);
-    };
 }
 
 juce::String utf8 (const char* text)
@@ -159,9 +100,9 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
 
     // MIX carries the right/side MIX along only while the sides are edited
     // together yet still split, so that the one visible knob moves both.
-    mirrorRelative (*mixKnob, processor, "sideMix", [this] {
+    torva::ui::dragAlong (*mixKnob, processor.parameterById ("sideMix"), [this] {
         return choiceOf (processor, "stereoEdit") == editBoth && processor.parameterPlain ("stereoSplit") > 0.5f;
-    });
+    }, torva::ui::DragAlongStep::samePlainStep);
     updateStereo();
 
     addAndMakeVisible (advancedKey);
@@ -244,11 +185,7 @@ void TorvaEditor::Strip::learnClicked()
             auto& p = processor.parameterById (id);
 
             if (std::abs (p.convertFrom0to1 (p.getValue()) - value) > learnRestoreTolerance)
-            {
-                p.beginChangeGesture();
-                p.setValueNotifyingHost (p.convertTo0to1 (value));
-                p.endChangeGesture();
-            }
+                torva::model::writePlainAsGesture (p, value);
         }
 
         learnLamp->setToggleState (false, juce::dontSendNotification);

@@ -371,14 +371,6 @@ public:
         calls the newest first), so parameter callbacks read this instead. */
     float parameterPlain (const juce::String& parameterId) const;
 
-    /** beginChangeGesture, setValueNotifyingHost, endChangeGesture. */
-    static void performCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
-
-    /** Two normalised values are near-equal: within the larger magnitude
-        times float epsilon, or both tiny; exact equality when either is not
-        finite. */
-    static bool nearEqual (float a, float b) noexcept;
-
     /** Tells the host a latency and keeps reportedLatency in step. Message
         thread or prepareToPlay. */
     void reportLatency (int samples);

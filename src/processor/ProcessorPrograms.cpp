@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/FactoryPresets.h"
+#include "model/ParameterWrite.h"
 #include "model/PresetLists.h"
 #include "model/Settings.h"
 #include "model/UserPresets.h"
@@ -39,24 +40,6 @@ void pushRecent (const juce::String& entry)
     settings->saveIfNeeded();
 }
 } // namespace
-
-//==============================================================================
-bool TorvaProcessor::nearEqual (float a, float b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b))
-        return a == b;
-
-    const auto difference = std::abs (a - b);
-    return difference <= 1.1754944e-38f
-        || difference <= std::max (std::abs (a), std::abs (b)) * 1.1920929e-7f;
-}
-
-void TorvaProcessor::performCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
 
 //==============================================================================
 int TorvaProcessor::getNumPrograms()
@@ -200,10 +183,7 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
         if (! plain.has_value())
             continue;
 
-        const auto target = ranged->convertTo0to1 (*plain);
-
-        if (! nearEqual (ranged->getValue(), target))
-            performCompleteGesture (*ranged, target);
+        torva::model::writePlainAsGesture (*ranged, *plain);
     }
 
     // The snapshot brings its own unit-2 values and dual-unit choice: the

@@ -6,6 +6,7 @@
 
 #include "dsp/Calibration.h"
 #include "model/Log.h"
+#include "model/ParameterWrite.h"
 
 #include <stdexcept>
 
@@ -51,10 +52,7 @@ void TorvaProcessor::setParameterPlain (const juce::String& parameterId, float p
         return;
 
     const auto& range = parameter->getNormalisableRange();
-    const auto target = parameter->convertTo0to1 (juce::jlimit (range.start, range.end, plainValue));
-
-    if (! nearEqual (parameter->getValue(), target))
-        performCompleteGesture (*parameter, target);
+    torva::model::writePlainAsGesture (*parameter, juce::jlimit (range.start, range.end, plainValue));
 }
 
 void TorvaProcessor::syncUnit2FromUnit1()
@@ -110,12 +108,8 @@ void TorvaProcessor::timerCallback()
 
             auto* parameter = parameters[index];
 
-            if (parameter != nullptr && ! nearEqual (parameter->getValue(), value))
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (value);
-                parameter->endChangeGesture();
-            }
+            if (parameter != nullptr)
+                torva::model::writeAsGesture (*parameter, value);
         }
 
         if (midiLearned.exchange (false))

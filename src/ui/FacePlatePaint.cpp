@@ -1,5 +1,6 @@
 #include "ui/FacePlatePaint.h"
 
+#include "model/NearlyEqual.h"
 #include "ui/Realism.h"
 
 #include <algorithm>
@@ -220,9 +221,7 @@ int rustDotsPerScrew (int era) noexcept
 
 bool sameScale (float a, float b) noexcept
 {
-    const auto difference = std::abs (a - b);
-    return difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon()
-           || difference < std::numeric_limits<float>::min();
+    return model::nearlyEqual (a, b);
 }
 
 float physicalScale (juce::Graphics& g)

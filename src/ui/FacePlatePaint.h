@@ -23,8 +23,7 @@ double weathering (int era) noexcept;
     weathering amount, to the nearest integer. */
 int rustDotsPerScrew (int era) noexcept;
 
-/** Display scales count as equal when they differ by at most the larger
-    magnitude times 2^-23, or by less than the smallest normal float. */
+/** Display scales count as equal for the cached layers (model::nearlyEqual). */
 bool sameScale (float a, float b) noexcept;
 
 /** The physical pixel scale of the context (display density times any

@@ -1,8 +1,9 @@
 #include "ui/Faceplate.h"
 
+#include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
+#include "ui/DragAlong.h"
 #include "ui/FacePlatePaint.h"
-#include "ui/ParameterChange.h"
 
 #include <utility>
 
@@ -54,18 +55,6 @@ namespace
     }
 
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-    /** Sets a parameter as a complete gesture of its own, unless it already
-        holds the value. */
-    void setAsGesture (juce::RangedAudioParameter& param, float normalised)
-    {
-        if (nearlyEqual (param.getValue(), normalised))
-            return;
-
-        param.beginChangeGesture();
-        param.setValueNotifyingHost (normalised);
-        param.endChangeGesture();
-    }
 
     const juce::Rectangle<int> ratioRegion { 430, 60, 100, 170 };
     const juce::Rectangle<int> meterKeyRegion { 700, 60, 100, 170 };
@@ -215,6 +204,10 @@ void Faceplate::linkInputToOutput()
         processor.undoManager.beginNewTransaction();
         output.getParameter().beginChangeGesture();
         output.linkGesture = true;
+
+        // What the output drags along moves inside its own gestures too.
+        if (output.onDragStart)
+            output.onDragStart();
     };
 
     input.onShiftDrag = [this] (float delta) {
@@ -224,7 +217,7 @@ void Faceplate::linkInputToOutput()
         const auto after = juce::jlimit (range.start, range.end, before - delta);
         const auto normalised = param.convertTo0to1 (after);
 
-        if (! nearlyEqual (normalised, param.getValue()))
+        if (! model::nearlyEqual (normalised, param.getValue()))
             param.setValueNotifyingHost (normalised);
 
         if (output.onValueChange)
@@ -232,6 +225,9 @@ void Faceplate::linkInputToOutput()
     };
 
     input.onDragEnd = [this] {
+        if (output.onDragEnd)
+            output.onDragEnd();
+
         if (output.linkGesture)
             output.getParameter().endChangeGesture();
 
@@ -241,51 +237,8 @@ void Faceplate::linkInputToOutput()
 
 void Faceplate::mirrorKnob (Knob& knob, const char* sideId)
 {
-    auto* side = processor.apvts.getParameter (sideId);
-
-    if (side == nullptr)
-        return;
-
-    // Shared between the three callbacks: whether the side gesture is open,
-    // so that a split switched off in the middle of a drag still closes the
-    // gesture it opened, and one switched on opens none it cannot close.
-    auto sideGestureOpen = std::make_shared<bool> (false);
-
-    knob.onDragStart = [this, side, sideGestureOpen, previous = knob.onDragStart] {
-        if (previous)
-            previous();
-
-        if (stereoSplitOn())
-        {
-            side->beginChangeGesture();
-            *sideGestureOpen = true;
-        }
-    };
-
-    knob.onDragEnd = [side, sideGestureOpen, previous = knob.onDragEnd] {
-        if (previous)
-            previous();
-
-        if (*sideGestureOpen)
-            side->endChangeGesture();
-
-        *sideGestureOpen = false;
-    };
-
-    knob.onValueChange = [this, side] (float before, float after, bool complete) {
-        if (! stereoSplitOn() || nearlyEqual (before, after))
-            return;
-
-        const auto& range = side->getNormalisableRange();
-        const auto target = juce::jlimit (range.start, range.end,
-                                          side->convertFrom0to1 (side->getValue()) + (after - before));
-        const auto normalised = side->convertTo0to1 (target);
-
-        if (complete)
-            setAsGesture (*side, normalised);
-        else if (! nearlyEqual (side->getValue(), normalised))
-            side->setValueNotifyingHost (normalised);
-    };
+    if (auto* side = processor.apvts.getParameter (sideId))
+        dragAlong (knob, *side, [this] { return stereoSplitOn(); }, DragAlongStep::samePlainStep);
 }
 
 bool Faceplate::stereoSplitOn() const
@@ -375,7 +328,7 @@ void Faceplate::allKeyClicked()
 
     for (size_t i = 0; i < ratioParams.size(); ++i)
         if (ratioParams[i] != nullptr)
-            setAsGesture (*ratioParams[i], (target & (1 << i)) != 0 ? 1.0f : 0.0f);
+            model::writeAsGesture (*ratioParams[i], (target & (1 << i)) != 0 ? 1.0f : 0.0f);
 
     allKey.setToggleState (ratioMask() == 15, juce::dontSendNotification);
     mirrorRatioKeys();
@@ -397,7 +350,7 @@ void Faceplate::mirrorRatioKeys()
         auto* side = processor.apvts.getParameter (sideCopyId (ratioIds (n), own));
 
         if (side != nullptr)
-            setAsGesture (*side, ratioParams[static_cast<size_t> (n - 1)]->getValue() >= 0.5f ? 1.0f : 0.0f);
+            model::writeAsGesture (*side, ratioParams[static_cast<size_t> (n - 1)]->getValue() >= 0.5f ? 1.0f : 0.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/Faceplate.h"
 
+#include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PopupClick.h"
 
@@ -140,11 +141,7 @@ void Faceplate::chooseUnit (int serial)
     processor.unitChosen.store (true);
 
     if (auto* param = processor.apvts.getParameter ("unitSerial"))
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (param->convertTo0to1 (static_cast<float> (serial)));
-        param->endChangeGesture();
-    }
+        model::writePlainAsGesture (*param, static_cast<float> (serial));
 
     refreshSerial();
 }

@@ -1,6 +1,6 @@
 #include "ui/Knob.h"
 
-#include "ui/ParameterChange.h"
+#include "model/NearlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ float Knob::setMain (float normalised, bool complete)
     // parameter opens no gesture.
     const auto targetPlain = param.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised));
 
-    if (! nearlyEqual (param.getValue(), param.convertTo0to1 (targetPlain)))
+    if (! model::nearlyEqual (param.getValue(), param.convertTo0to1 (targetPlain)))
     {
         if (complete)
             attachment.setValueAsCompleteGesture (targetPlain);

@@ -1,8 +1,9 @@
 // The knob's drawing: the cached cap picture and the pointer over it.
 
 #include "ui/Knob.h"
+
+#include "model/NearlyEqual.h"
 #include "ui/KnobArt.h"
-#include "ui/ParameterChange.h"
 #include "ui/Realism.h"
 
 namespace torva::ui
@@ -12,7 +13,7 @@ void Knob::paint (juce::Graphics& g)
     const auto rs = knobart::renderScale (g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto era = currentEra ? currentEra() : 1;
 
-    const auto upToDate = capImage.isValid() && nearlyEqual (capImageScale, rs) && capImageEra == era;
+    const auto upToDate = capImage.isValid() && model::nearlyEqual (capImageScale, rs) && capImageEra == era;
 
     if (! upToDate)
     {

@@ -1,6 +1,6 @@
 #include "ui/ValueBubble.h"
 
-#include "ui/ParameterChange.h"
+#include "model/ParameterWrite.h"
 #include "ui/Theme.h"
 
 #include <algorithm>
@@ -247,14 +247,7 @@ void ValueBubble::finishTyping (bool commit)
         // reaching the audio path.
         if (std::isfinite (typed))
         {
-            const auto target = juce::jlimit (0.0f, 1.0f, typed);
-
-            if (! nearlyEqual (parameter->getValue(), target))
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (target);
-                parameter->endChangeGesture();
-            }
+            model::writeAsGesture (*parameter, juce::jlimit (0.0f, 1.0f, typed));
         }
     }
 

@@ -3,6 +3,7 @@
 // parameter, the controller map and the undo history.
 
 #include "ContentTestKit.h"
+#include "../ui/KnobTestKit.h"
 #include "../ui/SyntheticMouse.h"
 
 #include "editor/ControlMenu.h"
@@ -204,6 +205,22 @@ TEST_F (ControlMenu, resetToDefaultIsOneUndoStep)
 
     processor.undoManager.undo();
     EXPECT_FLOAT_EQ (param ("attack").getValue(), moved);
+}
+
+TEST_F (ControlMenu, resettingAControlThatHoldsItsDefaultOpensNoGestureAndKeepsTheLastUndoStep)
+{
+    setPlain ("attack", 6.5f);
+    const auto moved = param ("attack").getValue();
+    choose (content().unit1->attack, "Reset to default");
+    ASSERT_FLOAT_EQ (param ("attack").getValue(), param ("attack").getDefaultValue());
+
+    torva::test::GestureLog gestures (param ("attack"));
+    choose (content().unit1->attack, "Reset to default");
+    EXPECT_EQ (gestures.begins, 0);
+    EXPECT_EQ (gestures.ends, 0);
+
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (param ("attack").getValue(), moved) << "the undo takes back the real reset";
 }
 
 // The X clipboard is shared by every test process on the display; the test

@@ -242,6 +242,34 @@ TEST (MainMenuRows, oversamplingAndToleranceRowsTickTheCurrentChoiceAndSetItInOn
     }
 }
 
+TEST (MainMenuRows, choosingTheTickedChoiceAgainOpensNoGesture)
+{
+    const std::pair<const char*, const char*> cases[] { { "Oversampling", "os" }, { "Tolerance", "tolerance" } };
+
+    for (const auto& [row, id] : cases)
+    {
+        ToolbarRig rig;
+        auto& parameter = rig.parameter (id);
+        const auto menu = rig.toolbar->buildMenu();
+        const Item* ticked = nullptr;
+
+        for (const auto* item : rows (*find (menu, row).subMenu))
+            if (item->isTicked)
+                ticked = item;
+
+        ASSERT_NE (ticked, nullptr) << row;
+
+        GestureCounter counter;
+        parameter.addListener (&counter);
+        choose (*ticked);
+        parameter.removeListener (&counter);
+
+        EXPECT_EQ (counter.begins, 0) << row;
+        EXPECT_EQ (counter.ends, 0) << row;
+        EXPECT_EQ (counter.changes, 0) << row;
+    }
+}
+
 TEST (MainMenuRows, newInstanceRowsTickTheStoredModeAndStoreTheChosenOne)
 {
     ToolbarRig rig;
