@@ -1,6 +1,7 @@
 #include "editor/AboutPlate.h"
 
 #include "editor/PlateCard.h"
+#include "model/UnitSerials.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Brand.h"
 #include "ui/Theme.h"
@@ -13,10 +14,6 @@ using torva::ui::FontStyle;
 
 constexpr float cardWidth = 480.0f;
 constexpr float cardHeight = 236.0f;
-
-// The serial that a restored state turns into the unit's famous number.
-constexpr int hiddenSerial = 5252;
-constexpr int shownForHidden = 1967;
 
 const char* const eraNames[] = { "REV A", "REV D (LN)", "REV F", "AE" };
 
@@ -105,11 +102,8 @@ juce::String AboutPlate::unitLine() const
     auto serial = processor.unitChosen.load() ? juce::roundToInt (rawValue (processor, "unitSerial"))
                                               : processor.instanceSerial.load();
 
-    if (serial == hiddenSerial)
-        serial = shownForHidden;
-
     return juce::String (juce::CharPointer_UTF8 (eraNames[era])) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
-           + juce::String::formatted ("#%04d", serial);
+           + juce::String::formatted ("#%04d", torva::serials::shownSerial (serial));
 }
 
 void AboutPlate::close()

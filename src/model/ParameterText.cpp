@@ -1,5 +1,7 @@
 #include "model/ParameterText.h"
 
+#include "model/UnitSerials.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -83,7 +85,7 @@ juce::String catchText (float v)
 
 juce::String serialText (int v)
 {
-    return v == 5252 ? juce::String ("1967") : juce::String (v);
+    return juce::String (serials::shownSerial (v));
 }
 
 float dryParser (const juce::String& text)

@@ -1,6 +1,7 @@
 #include "model/Parameters.h"
 
 #include "model/ParameterText.h"
+#include "model/UnitSerials.h"
 
 #include <memory>
 
@@ -123,7 +124,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 switchParam ("headroomAuto", "Headroom Auto", true),
                 choiceParam ("tolerance", "Tolerance", { "Off", "Light", "Vintage" }, 1),
                 std::make_unique<juce::AudioParameterInt> (
-                    pid ("unitSerial"), "Unit Serial", 1, 9999, 412,
+                    pid ("unitSerial"), "Unit Serial", serials::lowest, serials::highest, serials::defaultSerial,
                     juce::AudioParameterIntAttributes().withStringFromValueFunction (
                         [] (int v, int) { return serialText (v); })),
                 percentParam ("punch", "Punch", 0.0f),

@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "model/UnitSerials.h"
 #include "model/UserPresets.h"
 
 #include <array>
@@ -17,6 +18,11 @@ juce::File newInstanceFile()
 {
     return torva::presets::userDirectory().getParentDirectory().getChildFile ("new-instance.txt");
 }
+/** The file's text for "every new instance is the default unit": "0412". */
+juce::String defaultSerialText()
+{
+    return juce::String::formatted ("%04d", torva::serials::defaultSerial);
+}
 } // namespace
 
 bool TorvaProcessor::isNewInstanceRandom()
@@ -25,14 +31,14 @@ bool TorvaProcessor::isNewInstanceRandom()
     if (file.getSize() > maxNewInstanceFileBytes)
         return true;
 
-    return file.loadFileAsString().trim() != "0412";
+    return file.loadFileAsString().trim() != defaultSerialText();
 }
 
 void TorvaProcessor::setNewInstanceRandom (bool random)
 {
     const auto file = newInstanceFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (random ? "random" : "0412", false, false, "\r\n");
+    file.replaceWithText (random ? juce::String ("random") : defaultSerialText(), false, false, "\r\n");
 }
 
 juce::String TorvaProcessor::formatName() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/UnitSerials.h"
 #include "ui/BatToggle.h"
 #include "ui/Buttons.h"
 #include "ui/Knob.h"
@@ -34,17 +35,8 @@ class Faceplate : public juce::Component,
                   public juce::Timer
 {
 public:
-    /** A selectable unit of the unit menu. */
-    struct NamedUnit
-    {
-        int serial;
-        const char* name;
-        const char* tag;
-        const char* description;
-    };
-
-    /** The named units in menu order. */
-    static const std::array<NamedUnit, 4> namedUnits;
+    /** The named units in menu order (serials::namedUnits). */
+    static constexpr const auto& namedUnits = serials::namedUnits;
 
     /** Carries the brand's help text over the brand mark; draws nothing. */
     class LogoTip : public juce::Component,

@@ -21,20 +21,8 @@ namespace
         return mods.isRightButtonDown() || mods.isCtrlDown();
     }
 
-    bool isNamedOrWornSerial (int serial)
-    {
-        return serial == 412 || serial == 733 || serial == 1967 || serial == 5252;
-    }
-
     const juce::Rectangle<int> lampArea { 788, 5, 74, 74 };
 } // namespace
-
-const std::array<Faceplate::NamedUnit, 4> Faceplate::namedUnits { {
-    { 1, "MATCHED PAIR", "#0001", "matched pair: left and right identical, no drift" },
-    { 412, "LIGHT DRIFT", "#0412", "light drift: the 1.0 default unit, a well-kept original" },
-    { 733, "WARM LEFT SIDE", "#0733", "warm left side: the left channel is a little darker and fuller" },
-    { 1967, "VINTAGE WORN", "#1967", "vintage worn: the most drift, old caps and a tired FET" },
-} };
 
 //==============================================================================
 void Faceplate::mouseDown (const juce::MouseEvent& e)
@@ -89,7 +77,7 @@ juce::PopupMenu Faceplate::buildUnitMenu()
         menu.addItem (std::move (item));
     };
 
-    for (const auto& named : namedUnits)
+    for (const auto& named : serials::namedUnits)
     {
         const auto serial = named.serial;
         addRow (juce::String::formatted ("#%04d ", serial) + dot + " " + named.name, serial == shownSerial,
@@ -131,7 +119,7 @@ int Faceplate::randomSerial (const std::function<int (int)>& below)
 
     do
         serial = 2 + below (9998);
-    while (isNamedOrWornSerial (serial));
+    while (serials::isNamedOrWornSerial (serial));
 
     return serial;
 }
