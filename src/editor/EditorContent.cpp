@@ -2,6 +2,7 @@
 
 #include "editor/EditorSizing.h"
 #include "editor/QuickGuide.h"
+#include "model/ParameterChoices.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Realism.h"
 
@@ -30,8 +31,6 @@ constexpr int drawerHeight = 194;
 
 constexpr juce::uint32 groundColour = 0xff0a0a0b;
 
-// "stereoEdit" item that edits both sides at once.
-constexpr int bothSides = 1;
 
 constexpr int grainTileSize = 128;
 constexpr juce::uint32 grainSeed = 777;
@@ -400,7 +399,7 @@ void TorvaEditor::Content::stereoEditChanged (float newValue)
 
     // A single side must split the settings at once, not on the processor's
     // next timer tick, so that the first turn of a knob lands on that side.
-    if (side != bothSides)
+    if (side != indexOf (torva::choices::StereoEdit::both))
         processor.updateStereoSplit();
 
     // Faceplates are bound for life to the ids of their side: a side change

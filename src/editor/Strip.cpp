@@ -1,6 +1,7 @@
 #include "editor/Strip.h"
 
 #include "editor/EditorContent.h"
+#include "model/ParameterChoices.h"
 #include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/DragAlong.h"
@@ -12,10 +13,10 @@
 
 namespace
 {
-// "stereoEdit" items and "stereoMode" items as the layout orders them.
-constexpr int editBoth = 1;
-constexpr int editRightSide = 2;
-constexpr int modeMidSide = 2;
+using torva::choices::DualUnit;
+using torva::choices::indexOf;
+using torva::choices::StereoEdit;
+using torva::choices::StereoMode;
 
 // A restored level that moved less than this is left alone, so a cancel does
 // not write (and make undo steps for) values nobody changed.
@@ -101,7 +102,7 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     // MIX carries the right/side MIX along only while the sides are edited
     // together yet still split, so that the one visible knob moves both.
     torva::ui::dragAlong (*mixKnob, processor.parameterById ("sideMix"), [this] {
-        return choiceOf (processor, "stereoEdit") == editBoth && processor.parameterPlain ("stereoSplit") > 0.5f;
+        return choiceOf (processor, "stereoEdit") == indexOf (StereoEdit::both) && processor.parameterPlain ("stereoSplit") > 0.5f;
     }, torva::ui::DragAlongStep::samePlainStep);
     updateStereo();
 
@@ -119,7 +120,7 @@ TorvaEditor::Strip::~Strip()
 
 void TorvaEditor::Strip::updateDualControls()
 {
-    const auto dual = choiceOf (processor, "dualUnit") != 0;
+    const auto dual = choiceOf (processor, "dualUnit") != indexOf (DualUnit::off);
     linkKey.setEnabled (dual);
     linkKey.setAlpha (dual ? 1.0f : 0.4f);
     // The strip's era follows unit 2 while a second unit is in use.
@@ -128,7 +129,7 @@ void TorvaEditor::Strip::updateDualControls()
 
 void TorvaEditor::Strip::updateStereo()
 {
-    const auto midSide = choiceOf (processor, "stereoMode") == modeMidSide;
+    const auto midSide = choiceOf (processor, "stereoMode") == indexOf (StereoMode::midSide);
     const auto edit = choiceOf (processor, "stereoEdit");
 
     if (sideSelector != nullptr)
@@ -140,8 +141,8 @@ void TorvaEditor::Strip::updateStereo()
 
     if (mixKnob != nullptr && sideMixKnob != nullptr)
     {
-        mixKnob->setVisible (edit != editRightSide);
-        sideMixKnob->setVisible (edit == editRightSide);
+        mixKnob->setVisible (edit != indexOf (StereoEdit::rightSide));
+        sideMixKnob->setVisible (edit == indexOf (StereoEdit::rightSide));
     }
 
     modeLabel.midSide = midSide;
@@ -158,7 +159,7 @@ void TorvaEditor::Strip::sideChanged (int oldIndex, int newIndex)
 {
     // Only leaving a single side for "=" needs the processor here; choosing
     // a single side splits the sides through the content and the processor.
-    if (oldIndex != editBoth && newIndex == editBoth)
+    if (oldIndex != indexOf (StereoEdit::both) && newIndex == indexOf (StereoEdit::both))
         processor.equaliseStereoSides (oldIndex);
 }
 

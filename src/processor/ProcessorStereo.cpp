@@ -3,14 +3,15 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "model/ParameterChoices.h"
+
 #include <array>
 
 namespace
 {
-constexpr int editBoth = 1;
-constexpr int editRightSide = 2;
-constexpr int modeLink = 0;
-constexpr int modeDualMono = 1;
+using torva::choices::indexOf;
+using torva::choices::StereoEdit;
+using torva::choices::StereoMode;
 
 struct MirroredPair
 {
@@ -88,7 +89,7 @@ bool splitIsDue (TorvaProcessor& processor)
 {
     const auto edit = choiceOf (processor, "stereoEdit");
 
-    if (edit == editBoth || switchOn (processor, "stereoSplit"))
+    if (edit == indexOf (StereoEdit::both) || switchOn (processor, "stereoSplit"))
     {
         processor.stereoSplitHeld = false;
         return false;
@@ -106,8 +107,8 @@ bool splitIsDue (TorvaProcessor& processor)
     open undo transaction, together with the hold marker. */
 void splitLanes (TorvaProcessor& processor)
 {
-    if (choiceOf (processor, "stereoMode") == modeLink)
-        processor.setParameterPlain ("stereoMode", static_cast<float> (modeDualMono));
+    if (choiceOf (processor, "stereoMode") == indexOf (StereoMode::link))
+        processor.setParameterPlain ("stereoMode", torva::choices::toPlain (StereoMode::dualMono));
 
     for (const auto& pair : mirroredPairs)
         copyParameter (processor, pair.main, pair.side);
@@ -154,12 +155,12 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
 {
     const ScopedUndoStep step (*this);
 
-    if (previousEdit == editRightSide)
+    if (previousEdit == indexOf (StereoEdit::rightSide))
         for (const auto& pair : mirroredPairs)
             copyParameter (*this, pair.side, pair.main);
 
     setParameterPlain ("stereoSplit", 0.0f);
 
-    if (choiceOf (*this, "stereoMode") == modeDualMono)
-        setParameterPlain ("stereoMode", static_cast<float> (modeLink));
+    if (choiceOf (*this, "stereoMode") == indexOf (StereoMode::dualMono))
+        setParameterPlain ("stereoMode", torva::choices::toPlain (StereoMode::link));
 }

@@ -6,15 +6,15 @@
 
 #include "dsp/Calibration.h"
 #include "model/Log.h"
+#include "model/ParameterChoices.h"
 #include "model/ParameterWrite.h"
 
 #include <stdexcept>
 
 namespace
 {
-constexpr int dualOff = 0;
-constexpr int dualSerial = 1;
-constexpr int dualParallel = 2;
+using torva::choices::DualUnit;
+using torva::choices::indexOf;
 
 constexpr float learnFloorDbfs = -80.0f;
 constexpr float levelMatchFloorDbfs = -60.0f;
@@ -60,7 +60,7 @@ void TorvaProcessor::syncUnit2FromUnit1()
     // In series the second unit hears the first unit's output, which already
     // carries the output gain: its input is lowered by the same amount so
     // that it starts at the same drive.
-    const auto s = juce::roundToInt (parameterPlain ("dualUnit")) == dualSerial ? 1.0f : 0.0f;
+    const auto s = juce::roundToInt (parameterPlain ("dualUnit")) == indexOf (DualUnit::serial) ? 1.0f : 0.0f;
 
     setParameterPlain ("input2", plainOf (raw.input) - s * plainOf (raw.output));
     setParameterPlain ("output2", plainOf (raw.output));
@@ -124,7 +124,7 @@ void TorvaProcessor::timerCallback()
     // 3. Dual-unit link.
     const auto dual = juce::roundToInt (parameterPlain ("dualUnit"));
 
-    if (lastDualUnit == dualOff && dual != dualOff && plainOf (raw.unitLink) > 0.5f)
+    if (lastDualUnit == indexOf (DualUnit::off) && dual != indexOf (DualUnit::off) && plainOf (raw.unitLink) > 0.5f)
         setParameterPlain ("unitLink", 0.0f);
 
     lastDualUnit = dual;
@@ -179,15 +179,15 @@ void TorvaProcessor::timerCallback()
 
             const auto linked = plainOf (raw.unitLink) >= 0.5f;
 
-            if (dual == dualOff || linked)
+            if (dual == indexOf (DualUnit::off) || linked)
             {
                 correct ("output");
             }
-            else if (dual == dualSerial)
+            else if (dual == indexOf (DualUnit::serial))
             {
                 correct ("output2");
             }
-            else if (dual == dualParallel)
+            else if (dual == indexOf (DualUnit::parallel))
             {
                 correct ("output");
                 correct ("output2");

@@ -1,5 +1,6 @@
 #include "ui/Faceplate.h"
 
+#include "model/ParameterChoices.h"
 #include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/DragAlong.h"
@@ -29,13 +30,13 @@ namespace
         return { "ratio" + k, "unit2Ratio" + k, "sideRatio" + k, "side2Ratio" + k };
     }
 
-    constexpr int editRightSide = 2;
-    constexpr int editBoth = 1;
+    using choices::indexOf;
+    using choices::StereoEdit;
 
     /** own: unit 1, or unit 2 sharing unit 1's parameters. */
     juce::String boundId (const ControlIds& ids, bool own, int stereoEdit)
     {
-        if (stereoEdit == editRightSide)
+        if (stereoEdit == indexOf (StereoEdit::rightSide))
             return own ? ids.side : ids.side2;
 
         return own ? ids.main : ids.unit2;
@@ -102,7 +103,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
 
     linkInputToOutput();
 
-    if (stereoEdit == editBoth)
+    if (stereoEdit == indexOf (StereoEdit::both))
     {
         const auto own = ownParameters (unit, linked);
 
@@ -336,7 +337,7 @@ void Faceplate::allKeyClicked()
 
 void Faceplate::mirrorRatioKeys()
 {
-    if (stereoEdit != editBoth || ! stereoSplitOn())
+    if (stereoEdit != indexOf (StereoEdit::both) || ! stereoSplitOn())
         return;
 
     for (auto* param : ratioParams)
@@ -414,11 +415,7 @@ void Faceplate::refreshSerial()
                       ? juce::roundToInt (param->convertFrom0to1 (param->getValue()))
                       : processor.instanceSerial.load();
 
-    // 5252 is printed as the worn unit's number.
-    if (serial == 5252)
-        serial = 1967;
-
-    shownSerial = serial;
+    shownSerial = serials::shownSerial (serial);
     cachedEra = -1;
     repaint();
 }
