@@ -3,6 +3,7 @@
 #include "editor/FileNotices.h"
 #include "editor/PresetBrowserLayout.h"
 #include "model/FactoryPresets.h"
+#include "model/PresetCategories.h"
 #include "model/Log.h"
 #include "model/PresetLists.h"
 #include "model/Settings.h"
@@ -54,9 +55,7 @@ bool matches (const juce::String& name, const juce::String& blurb, const juce::S
 }
 } // namespace
 
-const juce::StringArray PresetBrowser::displayCategories { "Favorites", "Recent", "Drums", "Vocal",
-                                                           "Guitar / Bass", "Keys / Synth", "Mix Bus", "Hard",
-                                                           "Subtle", "Stereo", "Dual", "User" };
+const juce::StringArray PresetBrowser::displayCategories = torva::presets::browserCategoryNames();
 
 PresetBrowser::PresetBrowser (TorvaProcessor& processorToUse) : processor (processorToUse)
 {
@@ -112,13 +111,7 @@ void PresetBrowser::loadFavourites()
 
 juce::String PresetBrowser::categoryOf (const juce::String& storedCategory)
 {
-    if (storedCategory == "Vocals")
-        return "Vocal";
-    if (storedCategory == "Keys" || storedCategory == "Leads")
-        return "Keys / Synth";
-    if (storedCategory == "Guitar")
-        return "Guitar / Bass";
-    return storedCategory;
+    return torva::presets::shownCategory (storedCategory);
 }
 
 int PresetBrowser::factoryCount() const

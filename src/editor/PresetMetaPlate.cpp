@@ -1,6 +1,7 @@
 #include "editor/PresetMetaPlate.h"
 
 #include "model/FactoryPresets.h"
+#include "model/PresetCategories.h"
 #include "model/UserPresets.h"
 #include "ui/SymbolText.h"
 #include "ui/Theme.h"
@@ -51,15 +52,13 @@ bool noModifiers (const juce::KeyPress& key)
 //==============================================================================
 const juce::StringArray& PresetMetaPlate::storedCategories()
 {
-    static const juce::StringArray names { "User", "Drums", "Vocals", "Guitar", "Keys",
-                                           "Mix Bus", "Hard", "Subtle", "Stereo", "Dual" };
+    static const auto names = torva::presets::storedCategoryNames();
     return names;
 }
 
 const juce::StringArray& PresetMetaPlate::menuCategories()
 {
-    static const juce::StringArray names { "User", "Drums", "Vocal", "Guitar / Bass", "Keys / Synth",
-                                           "Mix Bus", "Hard", "Subtle", "Stereo", "Dual" };
+    static const auto names = torva::presets::shownCategoryNames();
     return names;
 }
 
