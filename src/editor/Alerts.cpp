@@ -1,13 +1,20 @@
 #include "editor/Alerts.h"
 
 #include "editor/EditorContent.h"
+#include "editor/PlateCard.h"
 #include "editor/TorvaEditor.h"
 
 namespace torva::editor
 {
+void EditorAlertWindow::parentHierarchyChanged()
+{
+    juce::AlertWindow::parentHierarchyChanged();
+    plate::deleteWhenUnhosted (*this, hosted);
+}
+
 std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& message)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    auto window = std::make_unique<EditorAlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     // The framework's alert window does not hand its message to screen
     // readers; the description does.
     window->setDescription (message);

@@ -6,6 +6,21 @@
 
 namespace torva::editor
 {
+/** The alert window of the editor's dialogs. Shown by showAlert it owns
+    itself: when its host goes (the editor is closed while it is open), the
+    framework's modal manager stops owning it, so it deletes itself instead
+    of being left behind. */
+class EditorAlertWindow final : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void parentHierarchyChanged() override;
+
+private:
+    bool hosted = false;
+};
+
 /** An alert window with the given title and message and no icon, its
     message also handed to screen readers; the caller adds its buttons and
     shows it with showAlert. */

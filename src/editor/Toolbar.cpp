@@ -472,7 +472,7 @@ void TorvaEditor::Toolbar::showAbout()
 
 void TorvaEditor::Toolbar::alert (const juce::String& title, const juce::String& message)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &editor);
+    auto window = std::make_unique<torva::editor::EditorAlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &editor);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     torva::editor::showAlert (editor, std::move (window));
 }

@@ -599,6 +599,21 @@ TEST (ToolbarPaint, paintsTheNameTheLampStateAndTheBadgeAndCachesTheBackground)
     EXPECT_GT (inkPixels, 40);
 }
 
+TEST (ToolbarLifecycle, anAlertStillOpenWhenTheEditorClosesIsDeletedWithIt)
+{
+    ToolbarRig rig;
+    rig.toolbar->alert ("TORVA-52", "System info copied. Paste it into your support e-mail.");
+    ASSERT_EQ (rig.alerts().size(), 1u);
+    juce::Component::SafePointer<juce::AlertWindow> alert (rig.alerts().front());
+    ASSERT_TRUE (alert->isCurrentlyModal());
+
+    // The framework's modal manager gives up ownership when the alert's
+    // parent is deleted; nothing else would free it.
+    rig.toolbar.reset();
+    rig.editor.reset();
+    EXPECT_EQ (alert.getComponent(), nullptr);
+}
+
 TEST (ToolbarLifecycle, aDestroyedToolbarNoLongerListensToPresetsOrUpdates)
 {
     ToolbarRig rig;
