@@ -603,9 +603,10 @@ TEST (ToolbarLifecycle, anAlertStillOpenWhenTheEditorClosesIsDeletedWithIt)
 {
     ToolbarRig rig;
     rig.toolbar->alert ("TORVA-52", "System info copied. Paste it into your support e-mail.");
-    ASSERT_EQ (rig.alerts().size(), 1u);
-    juce::Component::SafePointer<juce::AlertWindow> alert (rig.alerts().front());
-    ASSERT_TRUE (alert->isCurrentlyModal());
+    const auto alerts = rig.alerts();
+    ASSERT_EQ (alerts.size(), 1u);
+    juce::Component::SafePointer<juce::AlertWindow> alert (alerts[0]);
+    ASSERT_TRUE (alerts[0]->isCurrentlyModal());
 
     // The framework's modal manager gives up ownership when the alert's
     // parent is deleted; nothing else would free it.
