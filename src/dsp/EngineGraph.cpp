@@ -19,6 +19,24 @@ namespace
 {
     return u.colourTracking ? 0.0f : std::max (u.laneGrDb[0], u.laneGrDb[1]);
 }
+
+/** Turns a left/right frame into mid and side in place, each half the sum
+    and half the difference, so that decoding restores the frame exactly. */
+[[gnu::always_inline]] inline void encodeMidSide (float& a, float& b) noexcept
+{
+    const float mid = (a + b) * 0.5f;
+    const float side = (a - b) * 0.5f;
+    a = mid;
+    b = side;
+}
+
+/** Turns a mid/side frame back into left/right in place. */
+[[gnu::always_inline]] inline void decodeMidSide (float& a, float& b) noexcept
+{
+    const float mid = a, side = b;
+    a = mid + side;
+    b = mid - side;
+}
 } // namespace
 
 TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
@@ -33,29 +51,17 @@ TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& 
         key[0] = keyPair[0];
         key[1] = keyPair[1];
         if (ms)
-        {
-            key[0] = (keyPair[0] + keyPair[1]) * 0.5f;
-            key[1] = (keyPair[0] - keyPair[1]) * 0.5f;
-        }
+            encodeMidSide (key[0], key[1]);
         keyIn = key;
     }
 
     if (ms)
-    {
-        const float mid = (x0 + x1) * 0.5f;
-        const float side = (x0 - x1) * 0.5f;
-        x0 = mid;
-        x1 = side;
-    }
+        encodeMidSide (x0, x1);
 
     runGraphFrame (units, route, g, keyIn, cv, route.split && twoChannels, x0, x1, gather);
 
     if (ms)
-    {
-        const float mid = x0, side = x1;
-        x0 = mid + side;
-        x1 = mid - side;
-    }
+        decodeMidSide (x0, x1);
 }
 
 TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, const GraphGains& g, const float* key,
@@ -274,20 +280,12 @@ void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, con
             keyPair[0] = key0[j];
             keyPair[1] = key1[j];
             if (ms)
-            {
-                keyPair[0] = (key0[j] + key1[j]) * 0.5f;
-                keyPair[1] = (key0[j] - key1[j]) * 0.5f;
-            }
+                encodeMidSide (keyPair[0], keyPair[1]);
             key = keyPair;
         }
 
         if (ms)
-        {
-            const float mid = (x0 + x1) * 0.5f;
-            const float side = (x0 - x1) * 0.5f;
-            x0 = mid;
-            x1 = side;
-        }
+            encodeMidSide (x0, x1);
 
         unit.processFrame (x0, x1, outputGainF, key, cv);
 
@@ -298,11 +296,7 @@ void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, con
         }
 
         if (ms)
-        {
-            const float mid = x0, side = x1;
-            x0 = mid + side;
-            x1 = mid - side;
-        }
+            decodeMidSide (x0, x1);
 
         gr = std::max (gr, std::max (cv, gainReductionOf (unit)));
 
