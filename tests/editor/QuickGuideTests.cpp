@@ -20,19 +20,6 @@ namespace
 using torva::editor::QuickGuide;
 using namespace torva::test;
 
-const QuickGuide::Targets sampleTargets { juce::Rectangle<float> (100.0f, 100.0f, 60.0f, 60.0f),
-                                          juce::Rectangle<float> (400.0f, 120.0f, 70.0f, 70.0f),
-                                          juce::Rectangle<float> (420.0f, 90.0f, 300.0f, 150.0f) };
-
-std::unique_ptr<QuickGuide> guideAt (int step, const QuickGuide::Targets& targets = sampleTargets, int w = 900,
-                                     int h = 405)
-{
-    auto guide = std::make_unique<QuickGuide> (juce::Image(), targets);
-    guide->setSize (w, h);
-    guide->step = step;
-    return guide;
-}
-
 /** The words of the current step's body drawn in the highlight colour. */
 juce::StringArray highlightedWords (const QuickGuide& guide)
 {
@@ -157,7 +144,7 @@ TEST (QuickGuide, clicksStepThroughTheTourOrCloseIt)
     for (const auto& c : cases)
     {
         FlatHost content;
-        auto* guide = QuickGuide::show (content, sampleTargets);
+        auto* guide = QuickGuide::show (content, sampleGuideTargets);
         juce::Component::SafePointer<QuickGuide> guideAlive (guide);
         guide->step = c.step;
 
@@ -168,7 +155,7 @@ TEST (QuickGuide, clicksStepThroughTheTourOrCloseIt)
                 case Act::clickButton: return guide->buttonArea().getCentre();
                 case Act::clickLink: return guide->linkArea().getCentre();
                 case Act::clickCard: return card.getTopLeft() + juce::Point<float> (150.0f, 50.0f);
-                case Act::clickHole: return sampleTargets[(size_t) c.step - 1].getCentre();
+                case Act::clickHole: return sampleGuideTargets[(size_t) c.step - 1].getCentre();
                 case Act::clickDimmed: break;
             }
             return juce::Point<float> (890.0f, 400.0f);
@@ -219,7 +206,7 @@ TEST (QuickGuide, keysMoveAndCloseOnlyWithoutModifiers)
     for (const auto& c : cases)
     {
         FlatHost content;
-        auto* guide = QuickGuide::show (content, sampleTargets);
+        auto* guide = QuickGuide::show (content, sampleGuideTargets);
         juce::Component::SafePointer<QuickGuide> guideAlive (guide);
         guide->step = c.step;
 
@@ -265,7 +252,7 @@ TEST (QuickGuide, theHoleIsLeftUnpaintedSoTheLiveControlShows)
     {
         const auto guide = guideAt (step);
         const auto image = renderOnto (*guide, marker);
-        const auto target = sampleTargets[(size_t) step - 1];
+        const auto target = sampleGuideTargets[(size_t) step - 1];
 
         EXPECT_EQ (image.getPixelAt ((int) target.getCentreX(), (int) target.getCentreY()), marker) << step;
         EXPECT_TRUE (guide->spotlight().contains (target.getTopLeft() + juce::Point<float> (2.0f, 2.0f))
@@ -281,7 +268,7 @@ TEST (QuickGuide, theStepOneHoleIsACircleAroundTheKnob)
     const auto hole = guide->spotlight().getBounds();
     EXPECT_FLOAT_EQ (hole.getWidth(), 86.0f);
     EXPECT_FLOAT_EQ (hole.getHeight(), 86.0f);
-    EXPECT_EQ (hole.getCentre(), sampleTargets[0].getCentre());
+    EXPECT_EQ (hole.getCentre(), sampleGuideTargets[0].getCentre());
     EXPECT_FALSE (guide->spotlight().contains (hole.getTopLeft() + juce::Point<float> (3.0f, 3.0f)));
 }
 

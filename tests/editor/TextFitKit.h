@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace torva::test
@@ -101,26 +102,38 @@ private:
     juce::Font font;
 };
 
-/** The component and its children painted at the scale on a ground
-    colour; returns the ink of every glyph (and the picture). */
+/** A picture and the ink of every glyph drawn into it. */
 struct Painted
 {
     juce::Image image;
     std::vector<InkRecorder::Ink> inks;
 };
 
-inline Painted paintRecordingInk (juce::Component& c, float scale, juce::Colour ground = juce::Colour (0xff304050))
+/** Paints with the painter into a w × h picture on the ground colour,
+    recording the ink of every glyph. */
+inline Painted recordInk (int w, int h, const std::function<void (juce::Graphics&)>& painter, juce::Colour ground)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (std::ceil ((float) c.getWidth() * scale)),
-                       juce::roundToInt (std::ceil ((float) c.getHeight() * scale)), true);
+    juce::Image image (juce::Image::ARGB, w, h, true);
     InkRecorder recorder (image);
     {
         juce::Graphics g (recorder);
         g.fillAll (ground);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        c.paintEntireComponent (g, false);
+        painter (g);
     }
     return { image, recorder.inks };
+}
+
+/** The component and its children painted at the scale on a ground
+    colour; returns the ink of every glyph (and the picture). */
+inline Painted paintRecordingInk (juce::Component& c, float scale, juce::Colour ground = juce::Colour (0xff304050))
+{
+    return recordInk (juce::roundToInt (std::ceil ((float) c.getWidth() * scale)),
+                      juce::roundToInt (std::ceil ((float) c.getHeight() * scale)),
+                      [&c, scale] (juce::Graphics& g) {
+                          g.addTransform (juce::AffineTransform::scale (scale));
+                          c.paintEntireComponent (g, false);
+                      },
+                      ground);
 }
 
 /** A box text belongs in, in the component's logical pixels: a glyph whose

@@ -36,12 +36,8 @@ void expectFits (juce::Component& c, const std::function<std::vector<TextBox>()>
 
 TEST (TextFit, everyStepOfTheQuickGuideKeepsItsTextsInsideTheCard)
 {
-    using torva::editor::QuickGuide;
-    const QuickGuide::Targets targets { juce::Rectangle<float> (100.0f, 100.0f, 60.0f, 60.0f),
-                                        juce::Rectangle<float> (400.0f, 120.0f, 70.0f, 70.0f),
-                                        juce::Rectangle<float> (420.0f, 90.0f, 300.0f, 150.0f) };
-    QuickGuide guide ({}, targets);
-    guide.setSize (900, 405);
+    const auto shown = guideAt (1);
+    auto& guide = *shown;
 
     for (int step = 1; step <= 3; ++step)
     {

@@ -80,16 +80,10 @@ inline std::vector<TextReading> readText (int w, int h, const std::function<void
         painter (g);
     }
 
-    juce::Image textImage (juce::Image::ARGB, w, h, true);
-    InkRecorder recorder (textImage);
-    {
-        juce::Graphics g (recorder);
-        g.fillAll (ground);
-        painter (g);
-    }
+    const auto text = recordInk (w, h, painter, ground);
 
     std::vector<TextReading> readings;
-    const auto& inks = recorder.inks;
+    const auto& inks = text.inks;
 
     for (size_t i = 0; i < inks.size(); ++i)
     {

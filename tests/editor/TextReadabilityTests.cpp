@@ -112,12 +112,8 @@ TEST (TextReadability, theVuFacesFiguresAreReadableInEveryEra)
 
 TEST (TextReadability, theGuideAndThePlatesAreReadable)
 {
-    using torva::editor::QuickGuide;
-    const QuickGuide::Targets targets { juce::Rectangle<float> (100.0f, 100.0f, 60.0f, 60.0f),
-                                        juce::Rectangle<float> (400.0f, 120.0f, 70.0f, 70.0f),
-                                        juce::Rectangle<float> (420.0f, 90.0f, 300.0f, 150.0f) };
-    QuickGuide guide ({}, targets);
-    guide.setSize (900, 405);
+    const auto shown = guideAt (1);
+    auto& guide = *shown;
     const auto ground = juce::Colour (0xff304050);
 
     for (int step = 1; step <= 3; ++step)

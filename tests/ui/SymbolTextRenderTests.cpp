@@ -1,6 +1,7 @@
 // The places that show characters the embedded faces lack, rendered as the
 // user sees them: the character must arrive as an outline, never as a glyph
 // the face cannot draw.
+#include "editor/PlateTestKit.h"
 #include "editor/PresetMetaPlate.h"
 #include "editor/QuickGuide.h"
 #include "editor/ToolbarTestKit.h"
@@ -105,12 +106,8 @@ TEST (SymbolTextRendering, theCopyRowOfTheMainMenuDrawsItsArrowAsAnOutlineBetwee
 
 TEST (SymbolTextRendering, theQuickGuidesLastLinkDrawsTheMenuBarsAndArrowAsOutlines)
 {
-    const torva::editor::QuickGuide::Targets targets { juce::Rectangle<float> (100.0f, 100.0f, 60.0f, 60.0f),
-                                                       juce::Rectangle<float> (400.0f, 120.0f, 70.0f, 70.0f),
-                                                       juce::Rectangle<float> (420.0f, 90.0f, 300.0f, 150.0f) };
-    torva::editor::QuickGuide guide (juce::Image(), targets);
-    guide.setSize (900, 405);
-    guide.step = 3;
+    const auto shown = torva::test::guideAt (3);
+    auto& guide = *shown;
 
     const auto drawn = record (900, 405, [&] (juce::Graphics& g) { guide.paint (g); });
     EXPECT_FALSE (drawn.hasMissingGlyph());
