@@ -1,36 +1,21 @@
 // A bare JUCE plug-in that passes its stereo input through: the framework's
 // own idle cost, against which bench/idle-cost.sh puts the product's.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/InertProcessor.h"
 
 namespace
 {
-class PassThrough final : public juce::AudioProcessor
+class PassThrough final : public torva::test::InertProcessor
 {
 public:
     PassThrough()
-        : AudioProcessor (BusesProperties()
+        : InertProcessor (BusesProperties()
                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
     }
 
     const juce::String getName() const override { return "TORVA pass-through"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

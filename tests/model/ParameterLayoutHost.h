@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/Parameters.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/InertProcessor.h"
 
 namespace torva::test
 {
 /** The smallest processor that can own a parameter state, so that tests see
     the layout's parameters in host order as a real processor does. */
-class ParameterLayoutHost final : public juce::AudioProcessor
+class ParameterLayoutHost final : public InertProcessor
 {
 public:
     ParameterLayoutHost() : state (*this, nullptr, "TORVA", createParameterLayout()) {}
@@ -36,21 +35,6 @@ public:
     }
 
     const juce::String getName() const override { return "layout host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };
