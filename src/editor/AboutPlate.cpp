@@ -1,6 +1,7 @@
 #include "editor/AboutPlate.h"
 
 #include "editor/PlateCard.h"
+#include "model/ParameterIds.h"
 #include "model/UnitSerials.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Brand.h"
@@ -98,8 +99,8 @@ int AboutPlate::buttonAt (juce::Point<float> p) const noexcept
 
 juce::String AboutPlate::unitLine() const
 {
-    const auto era = juce::jlimit (0, 3, juce::roundToInt (rawValue (processor, "era")));
-    auto serial = processor.unitChosen.load() ? juce::roundToInt (rawValue (processor, "unitSerial"))
+    const auto era = juce::jlimit (0, 3, juce::roundToInt (rawValue (processor, ids::era)));
+    auto serial = processor.unitChosen.load() ? juce::roundToInt (rawValue (processor, ids::unitSerial))
                                               : processor.instanceSerial.load();
 
     return juce::String (juce::CharPointer_UTF8 (eraNames[era])) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))

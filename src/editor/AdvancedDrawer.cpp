@@ -1,6 +1,8 @@
 #include "editor/AdvancedDrawer.h"
 
 #include "editor/StereoModeLabel.h"
+#include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Buttons.h"
 #include "ui/DragAlong.h"
@@ -12,6 +14,10 @@
 
 namespace
 {
+namespace ids = torva::ids;
+using torva::choices::DualUnit;
+using torva::choices::indexOf;
+
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
@@ -83,10 +89,10 @@ void TorvaEditor::Advanced::UnitPicker::paint (juce::Graphics& g)
 //==============================================================================
 TorvaEditor::Advanced::Advanced (TorvaProcessor& processorToUse, torva::ui::ValueBubble& bubbleToUse)
     : Panel (processorToUse, bubbleToUse, 405.0f),
-      stereoModeAttachment (processorToUse.parameterById ("stereoMode"), [this] (float v) { stereoModeChanged (v); },
+      stereoModeAttachment (processorToUse.parameterById (ids::stereoMode), [this] (float v) { stereoModeChanged (v); },
                             nullptr),
-      dualUnitAttachment (processorToUse.parameterById ("dualUnit"), [this] (float) { updateHpfKnobs(); }, nullptr),
-      unitLinkAttachment (processorToUse.parameterById ("unitLink"), [this] (float) { updateHpfKnobs(); }, nullptr)
+      dualUnitAttachment (processorToUse.parameterById (ids::dualUnit), [this] (float) { updateHpfKnobs(); }, nullptr),
+      unitLinkAttachment (processorToUse.parameterById (ids::unitLink), [this] (float) { updateHpfKnobs(); }, nullptr)
 {
     unitPicker.setBounds (0, 0, 57, 25);
     unitPicker.setTooltip ("SC HPF UNIT " + utf8 ("\xc2\xb7")
@@ -106,8 +112,8 @@ TorvaEditor::Advanced::Advanced (TorvaProcessor& processorToUse, torva::ui::Valu
 
     const auto dot = utf8 (" \xc2\xb7 ");
 
-    hpfKnob = knob ("scHpf", 136.8f, 30.0f, { "OFF", "500" }, "SIDECHAIN HPF" + dot + "less bass triggering the compressor");
-    hpf2Knob = knob ("scHpf2", 136.8f, 30.0f, { "OFF", "500" },
+    hpfKnob = knob (ids::scHpf, 136.8f, 30.0f, { "OFF", "500" }, "SIDECHAIN HPF" + dot + "less bass triggering the compressor");
+    hpf2Knob = knob (ids::scHpf2, 136.8f, 30.0f, { "OFF", "500" },
                      "SIDECHAIN HPF, UNIT 2" + dot + "less bass triggering unit 2");
     scales.pop_back(); // the pair shares one place and one baked scale
     mirrorHpf (*hpfKnob, *hpf2Knob);
@@ -117,38 +123,38 @@ TorvaEditor::Advanced::Advanced (TorvaProcessor& processorToUse, torva::ui::Valu
     unitPicker.setTopLeftPosition (22, 19);
     unitPicker.onChange = [this] { updateHpfKnobs(); };
 
-    seg ("scHpfSlope", 202.3f, 19.5f, { "6", "12", "24" }, { 26.0f, 26.0f, 26.0f },
+    seg (ids::scHpfSlope, 202.3f, 19.5f, { "6", "12", "24" }, { 26.0f, 26.0f, 26.0f },
          "SIDECHAIN HPF SLOPE" + dot + "dB per octave");
-    knob ("scTilt", 349.1f, 30.0f, { "-6", "+6" }, "SIDECHAIN TILT");
-    lamp ("scExt", 404.0f, 23.0f, "EXTERNAL SIDECHAIN");
-    lamp ("scListen", 479.0f, 23.0f, "SIDECHAIN LISTEN");
-    lamp ("delta", 576.6f, 23.0f, "DELTA" + dot + "hear only what the compressor takes away");
-    knob ("dryGain", 657.7f, 30.0f, { "OFF", "+6" },
+    knob (ids::scTilt, 349.1f, 30.0f, { "-6", "+6" }, "SIDECHAIN TILT");
+    lamp (ids::scExt, 404.0f, 23.0f, "EXTERNAL SIDECHAIN");
+    lamp (ids::scListen, 479.0f, 23.0f, "SIDECHAIN LISTEN");
+    lamp (ids::delta, 576.6f, 23.0f, "DELTA" + dot + "hear only what the compressor takes away");
+    knob (ids::dryGain, 657.7f, 30.0f, { "OFF", "+6" },
           "DRY" + dot + "adds the uncompressed signal on top (parallel compression), as far as MIX is up");
 
-    knob ("fetDrive", 103.2f, 94.0f, { "0", "100" }, "FET DRIVE" + dot + "amount of FET distortion");
-    knob ("xfmrDrive", 184.4f, 94.0f, { "0", "100" }, "TRANSFORMER" + dot + "saturation");
-    lamp ("noise", 248.4f, 87.0f, "NOISE" + dot + "vintage hiss");
-    auto* headroom = knob ("headroom", 372.4f, 94.0f, { "AUTO", "-6" },
+    knob (ids::fetDrive, 103.2f, 94.0f, { "0", "100" }, "FET DRIVE" + dot + "amount of FET distortion");
+    knob (ids::xfmrDrive, 184.4f, 94.0f, { "0", "100" }, "TRANSFORMER" + dot + "saturation");
+    lamp (ids::noise, 248.4f, 87.0f, "NOISE" + dot + "vintage hiss");
+    auto* headroom = knob (ids::headroom, 372.4f, 94.0f, { "AUTO", "-6" },
                            "HEADROOM" + dot + "internal operating level; fully left = AUTO (set per Era)");
-    headroom->setDetent (processor.parameterById ("headroomAuto"), "AUTO", 0.12f, -24.0f, -6.0f,
+    headroom->setDetent (processor.parameterById (ids::headroomAuto), "AUTO", 0.12f, -24.0f, -6.0f,
                          &processor.undoManager);
-    knob ("nukeBlend", 453.9f, 94.0f, { "0", "100" }, "NUKE" + dot + "parallel all-buttons layer");
-    knob ("punch", 539.5f, 94.0f, { "0", "100" },
+    knob (ids::nukeBlend, 453.9f, 94.0f, { "0", "100" }, "NUKE" + dot + "parallel all-buttons layer");
+    knob (ids::punch, 539.5f, 94.0f, { "0", "100" },
           "PUNCH" + dot + "gives transients back at high ratios and with all buttons (0 = off)");
-    knob ("catch", 624.5f, 94.0f, { "OFF", "2" }, "CATCH" + dot + "short lookahead (fixed latency)");
+    knob (ids::catchTime, 624.5f, 94.0f, { "OFF", "2" }, "CATCH" + dot + "short lookahead (fixed latency)");
 
-    seg ("os", 49.2f, 147.5f, { "1x", "2x", "4x" }, { 26.0f, 26.0f, 26.0f }, "OVERSAMPLING" + dot + "during playback");
-    seg ("osRender", 191.6f, 147.5f, { "SAME", "2x", "4x", "8x" }, { 36.3f, 26.0f, 26.0f, 26.0f },
+    seg (ids::os, 49.2f, 147.5f, { "1x", "2x", "4x" }, { 26.0f, 26.0f, 26.0f }, "OVERSAMPLING" + dot + "during playback");
+    seg (ids::osRender, 191.6f, 147.5f, { "SAME", "2x", "4x", "8x" }, { 36.3f, 26.0f, 26.0f, 26.0f },
          "RENDER OVERSAMPLING" + dot + "offline bounce");
-    lamp ("tracking", 382.6f, 151.0f, "TRACKING" + dot + "zero latency for recording");
-    seg ("era2", 464.7f, 147.5f, { "A", "D", "F", "AE" }, { 26.0f, 26.0f, 26.0f, 26.0f }, {});
+    lamp (ids::tracking, 382.6f, 151.0f, "TRACKING" + dot + "zero latency for recording");
+    seg (ids::era2, 464.7f, 147.5f, { "A", "D", "F", "AE" }, { 26.0f, 26.0f, 26.0f, 26.0f }, {});
     era2Selector = segments.back().get();
-    unitBlendKnob = knob ("unitBlend", 650.2f, 158.0f, { "1", "2" }, {});
+    unitBlendKnob = knob (ids::unitBlend, 650.2f, 158.0f, { "1", "2" }, {});
 
     // LINK's caption and scale are drawn live, since they come and go with
     // the stereo mode.
-    linkKnob = knob ("link", linkPos.x, linkPos.y, { "0", "100" },
+    linkKnob = knob (ids::link, linkPos.x, linkPos.y, { "0", "100" },
                      "LINK" + dot + "how much the two sides share one detector (100 = fully linked)");
     scales.pop_back();
 
@@ -168,13 +174,13 @@ void TorvaEditor::Advanced::stereoModeChanged (float newValue)
 
 void TorvaEditor::Advanced::updateHpfKnobs()
 {
-    const auto dual = std::lround (processor.parameterPlain ("dualUnit"));
-    const auto linked = processor.parameterPlain ("unitLink") > 0.5f;
+    const auto dual = std::lround (processor.parameterPlain (ids::dualUnit));
+    const auto linked = processor.parameterPlain (ids::unitLink) > 0.5f;
     const auto dot = utf8 (" \xc2\xb7 ");
 
     if (era2Selector != nullptr)
     {
-        const auto on = dual != 0;
+        const auto on = dual != indexOf (DualUnit::off);
         era2Selector->setEnabled (on);
         era2Selector->setAlpha (on ? 1.0f : 0.4f);
         era2Selector->setTooltip (on ? "ERA 2" + dot + "revision of the second unit (Dual Unit)"
@@ -183,7 +189,7 @@ void TorvaEditor::Advanced::updateHpfKnobs()
 
     if (unitBlendKnob != nullptr)
     {
-        const auto on = dual == 2;
+        const auto on = dual == indexOf (DualUnit::parallel);
         unitBlendKnob->setEnabled (on);
         unitBlendKnob->setAlpha (on ? 1.0f : 0.4f);
         unitBlendKnob->setTooltip (on ? "UNIT BLEND" + dot + "balance of the two units in parallel"

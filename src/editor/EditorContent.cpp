@@ -3,6 +3,7 @@
 #include "editor/EditorSizing.h"
 #include "editor/QuickGuide.h"
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Realism.h"
 
@@ -100,6 +101,9 @@ void Grain::paint (juce::Graphics& g)
 } // namespace torva::editor
 
 using namespace torva::editor;
+namespace ids = torva::ids;
+using torva::choices::DualUnit;
+using torva::choices::indexOf;
 
 TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToShow)
     : editor (owner),
@@ -125,16 +129,16 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
         return attachment;
     };
 
-    eraAttachment = attach ("era", [this] (float) { eraChanged(); });
-    era2Attachment = attach ("era2", [this] (float) { eraChanged(); });
-    dualUnitAttachment = attach ("dualUnit", [this] (float v) { dualUnitChanged (v); });
-    unitLinkAttachment = attach ("unitLink", [this] (float v) { unitLinkChanged (v); });
-    stereoEditAttachment = attach ("stereoEdit", [this] (float v) { stereoEditChanged (v); });
+    eraAttachment = attach (ids::era, [this] (float) { eraChanged(); });
+    era2Attachment = attach (ids::era2, [this] (float) { eraChanged(); });
+    dualUnitAttachment = attach (ids::dualUnit, [this] (float v) { dualUnitChanged (v); });
+    unitLinkAttachment = attach (ids::unitLink, [this] (float v) { unitLinkChanged (v); });
+    stereoEditAttachment = attach (ids::stereoEdit, [this] (float v) { stereoEditChanged (v); });
 
     addAndMakeVisible (toolbar);
     addAndMakeVisible (toolbarGrain);
 
-    unit1 = makeFaceplate (1, true, roundedValue ("stereoEdit"));
+    unit1 = makeFaceplate (1, true, roundedValue (ids::stereoEdit));
     rack.addAndMakeVisible (*unit1);
     rack.addAndMakeVisible (strip);
     rack.addChildComponent (advanced);
@@ -180,9 +184,9 @@ TorvaEditor::Content::Content (TorvaEditor& owner, TorvaProcessor& processorToSh
 
     addMouseListener (this, true);
 
-    dualMode = roundedValue ("dualUnit");
+    dualMode = roundedValue (ids::dualUnit);
 
-    if (dualMode != 0)
+    if (dualMode != indexOf (DualUnit::off))
         createUnit2 (unitLinkOn());
 
     layoutRack();
@@ -210,7 +214,7 @@ int TorvaEditor::Content::roundedValue (const char* parameterId) const
 
 bool TorvaEditor::Content::unitLinkOn() const
 {
-    return plainValue ("unitLink") > 0.5f;
+    return plainValue (ids::unitLink) > 0.5f;
 }
 
 void TorvaEditor::Content::paint (juce::Graphics& g)
@@ -317,7 +321,7 @@ void TorvaEditor::Content::replaceFaceplate (std::unique_ptr<torva::ui::Faceplat
 
 void TorvaEditor::Content::createUnit2 (bool linked)
 {
-    auto fresh = makeFaceplate (2, linked, roundedValue ("stereoEdit"));
+    auto fresh = makeFaceplate (2, linked, roundedValue (ids::stereoEdit));
 
     if (fresh->dualMode != dualMode)
     {
@@ -341,7 +345,7 @@ void TorvaEditor::Content::dualUnitChanged (float newValue)
     const auto mode = juce::roundToInt (newValue);
     auto created = false;
 
-    if (mode != 0)
+    if (mode != indexOf (DualUnit::off))
     {
         dualMode = mode;
 
@@ -353,7 +357,7 @@ void TorvaEditor::Content::dualUnitChanged (float newValue)
     }
     else
     {
-        dualMode = 0;
+        dualMode = indexOf (DualUnit::off);
 
         if (unit2 != nullptr)
         {
@@ -421,8 +425,8 @@ void TorvaEditor::Content::stereoEditChanged (float newValue)
 
 void TorvaEditor::Content::pruneImages()
 {
-    const auto era1 = roundedValue ("era");
-    const auto era2 = unit2 != nullptr ? roundedValue ("era2") : era1;
+    const auto era1 = roundedValue (ids::era);
+    const auto era2 = unit2 != nullptr ? roundedValue (ids::era2) : era1;
     const auto keep1 = "e" + juce::String (era1) + "|";
     const auto keep2 = "e" + juce::String (era2) + "|";
 

@@ -6,6 +6,7 @@
 #include "editor/EditorContent.h"
 #include "editor/Toolbar.h"
 #include "model/Log.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "model/Settings.h"
 #include "model/UserPresets.h"
@@ -44,6 +45,8 @@ juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& t
 
 namespace
 {
+namespace ids = torva::ids;
+
 using Item = juce::PopupMenu::Item;
 
 juce::String utf8 (const char* text)
@@ -227,8 +230,8 @@ juce::PopupMenu TorvaEditor::Toolbar::buildMenu()
 
     // Built first, attached below as tip rows.
     const auto sizes = sizeMenu();
-    const auto oversampling = choiceMenu ("os", { "1x", "2x", "4x" }, {});
-    const auto tolerance = choiceMenu ("tolerance", { "Off", "Light", "Vintage" },
+    const auto oversampling = choiceMenu (ids::os, { "1x", "2x", "4x" }, {});
+    const auto tolerance = choiceMenu (ids::tolerance, { "Off", "Light", "Vintage" },
                                        { utf8 ("OFF \xc2\xb7 a perfect unit: left and right identical, parts exactly on value"),
                                          utf8 ("LIGHT \xc2\xb7 a well-kept original: small left / right differences in tone and gain (default)"),
                                          utf8 ("VINTAGE \xc2\xb7 an old, worn unit: bigger part drift, the two sides sound a little different") });

@@ -1,5 +1,7 @@
 #include "editor/Panel.h"
 
+#include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Buttons.h"
 #include "ui/Realism.h"
@@ -32,7 +34,8 @@ int panelEra (TorvaProcessor& processor)
 {
     auto plain = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
 
-    return roundHalfAway (plain ("dualUnit")) == 0 ? roundHalfAway (plain ("era")) : roundHalfAway (plain ("era2"));
+    const auto dual = roundHalfAway (plain (ids::dualUnit)) != choices::indexOf (choices::DualUnit::off);
+    return roundHalfAway (plain (dual ? ids::era2 : ids::era));
 }
 
 void applyWindowReflection (juce::Image& image, int rows)

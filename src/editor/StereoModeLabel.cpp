@@ -1,8 +1,10 @@
 #include "editor/StereoModeLabel.h"
 
 #include "editor/Panel.h"
-#include "processor/PluginProcessor.h"
+#include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
+#include "processor/PluginProcessor.h"
 #include "ui/PopupClick.h"
 #include "ui/Theme.h"
 
@@ -13,6 +15,10 @@ namespace torva::editor
 {
 namespace
 {
+using choices::indexOf;
+using choices::StereoEdit;
+using choices::StereoMode;
+
 float plain (TorvaProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
@@ -125,9 +131,9 @@ void LensKey::paintButton (juce::Graphics& g, bool, bool)
 //==============================================================================
 int leftRightStereoMode (TorvaProcessor& processor)
 {
-    const auto split = plain (processor, "stereoSplit") > 0.5f;
-    const auto oneSide = std::lround (plain (processor, "stereoEdit")) != 1;
-    return (split || oneSide) ? 1 : 0;
+    const auto split = plain (processor, ids::stereoSplit) > 0.5f;
+    const auto oneSide = std::lround (plain (processor, ids::stereoEdit)) != indexOf (StereoEdit::both);
+    return indexOf ((split || oneSide) ? StereoMode::dualMono : StereoMode::link);
 }
 
 juce::PopupMenu stereoModeMenu (TorvaProcessor& processor, bool midSide, juce::LookAndFeel& menuLook)
@@ -140,13 +146,15 @@ juce::PopupMenu stereoModeMenu (TorvaProcessor& processor, bool midSide, juce::L
     juce::PopupMenu::Item leftRight ("L/R");
     leftRight.setEnabled (true).setTicked (! midSide);
     leftRight.shortcutKeyDescription = juce::String::fromUTF8 ("LEFT \xc2\xb7 RIGHT");
-    leftRight.setAction ([&processor] { setChoiceAsGesture (processor, "stereoMode", leftRightStereoMode (processor)); });
+    leftRight.setAction (
+        [&processor] { setChoiceAsGesture (processor, ids::stereoMode, leftRightStereoMode (processor)); });
     menu.addItem (std::move (leftRight));
 
     juce::PopupMenu::Item midSideItem ("M/S");
     midSideItem.setEnabled (true).setTicked (midSide);
     midSideItem.shortcutKeyDescription = juce::String::fromUTF8 ("MID \xc2\xb7 SIDE");
-    midSideItem.setAction ([&processor] { setChoiceAsGesture (processor, "stereoMode", 2); });
+    midSideItem.setAction (
+        [&processor] { setChoiceAsGesture (processor, ids::stereoMode, indexOf (StereoMode::midSide)); });
     menu.addItem (std::move (midSideItem));
 
     return menu;

@@ -2,6 +2,7 @@
 
 #include "editor/EditorContent.h"
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/DragAlong.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+namespace ids = torva::ids;
+
 using torva::choices::DualUnit;
 using torva::choices::indexOf;
 using torva::choices::StereoEdit;
@@ -49,14 +52,14 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
 
     linkKey.setClickingTogglesState (true);
     modeLabel.setTooltip ("STEREO" + dot + "L/R: left and right, M/S: mid and side. Click to switch");
-    modeLabel.getProperties().set ("paramId", "stereoMode");
+    modeLabel.getProperties().set ("paramId", ids::stereoMode);
 
     for (auto [text, x] : { std::pair { "AUTO GAIN", 28.0f }, { "COLOR", 113.3f }, { "LEARN", 180.5f },
                             { "DUAL UNIT", 405.3f }, { "MIX", 631.2f } })
         captions.emplace_back (text, juce::Point<float> { x, 31.5f });
 
-    lamp ("autoGain", 80.3f, 29.0f, "AUTO GAIN" + dot + "keeps loudness matched while you tweak");
-    lamp ("colorOnly", 147.5f, 29.0f, "COLOR" + dot + "no compression, circuit colour only");
+    lamp (ids::autoGain, 80.3f, 29.0f, "AUTO GAIN" + dot + "keeps loudness matched while you tweak");
+    lamp (ids::colorOnly, 147.5f, 29.0f, "COLOR" + dot + "no compression, circuit colour only");
     learnLamp = lamp (nullptr, 215.1f, 29.0f,
                       "LEARN" + dot
                           + "listens to your track, sets INPUT, then matches the level to bypass (about 6 s); "
@@ -68,7 +71,7 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     modeLabel.currentEra = [this] { return torva::editor::panelEra (processor); };
     modeLabel.onClick = [this] { showStereoModeMenu(); };
 
-    seg ("stereoEdit", 287.5f, 25.5f, { "LEFT", "=", "RIGHT" }, { 36.0f, 24.0f, 38.9f },
+    seg (ids::stereoEdit, 287.5f, 25.5f, { "LEFT", "=", "RIGHT" }, { 36.0f, 24.0f, 38.9f },
          "STEREO SIDE" + dot
              + "LEFT / MID or RIGHT / SIDE: the panel shows and sets only that side; = makes the other side the "
                "same as the active one and links them");
@@ -76,11 +79,11 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     sideSelector->onChange = [this] (int oldIndex, int newIndex) { sideChanged (oldIndex, newIndex); };
 
     stereoModeAttachment = std::make_unique<juce::ParameterAttachment> (
-        processor.parameterById ("stereoMode"), [this] (float) { updateStereo(); }, nullptr);
+        processor.parameterById (ids::stereoMode), [this] (float) { updateStereo(); }, nullptr);
     stereoEditAttachment = std::make_unique<juce::ParameterAttachment> (
-        processor.parameterById ("stereoEdit"), [this] (float) { updateStereo(); }, nullptr);
+        processor.parameterById (ids::stereoEdit), [this] (float) { updateStereo(); }, nullptr);
 
-    seg ("dualUnit", 457.6f, 25.5f, { "OFF", "SER", "PAR" }, { 29.6f, 29.9f, 30.1f },
+    seg (ids::dualUnit, 457.6f, 25.5f, { "OFF", "SER", "PAR" }, { 29.6f, 29.9f, 30.1f },
          "DUAL UNIT" + dot + "SER / PAR add a second unit under the first (series or parallel)");
 
     addAndMakeVisible (linkKey);
@@ -88,21 +91,22 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     linkKey.setTooltip ("UNIT LINK" + dot
                         + "on: both units share INPUT, OUTPUT, ATTACK, RELEASE and RATIO. Off: unit 2 has its own "
                           "(starting from unit 1's settings)");
-    unitLinkAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.parameterById ("unitLink"),
+    unitLinkAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.parameterById (ids::unitLink),
                                                                             linkKey, &processor.undoManager);
-    linkKey.getProperties().set ("paramId", "unitLink");
+    linkKey.getProperties().set ("paramId", ids::unitLink);
     dualUnitAttachment = std::make_unique<juce::ParameterAttachment> (
-        processor.parameterById ("dualUnit"), [this] (float) { updateDualControls(); }, nullptr);
+        processor.parameterById (ids::dualUnit), [this] (float) { updateDualControls(); }, nullptr);
     updateDualControls();
 
-    mixKnob = knob ("mix", 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend");
-    sideMixKnob = knob ("sideMix", 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend (right / side)");
+    mixKnob = knob (ids::mix, 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend");
+    sideMixKnob = knob (ids::sideMix, 672.6f, 36.0f, { "0", "100" }, "MIX" + dot + "dry / compressed blend (right / side)");
     scales.pop_back(); // the pair shares one place and one baked scale
 
     // MIX carries the right/side MIX along only while the sides are edited
     // together yet still split, so that the one visible knob moves both.
-    torva::ui::dragAlong (*mixKnob, processor.parameterById ("sideMix"), [this] {
-        return choiceOf (processor, "stereoEdit") == indexOf (StereoEdit::both) && processor.parameterPlain ("stereoSplit") > 0.5f;
+    torva::ui::dragAlong (*mixKnob, processor.parameterById (ids::sideMix), [this] {
+        return choiceOf (processor, ids::stereoEdit) == indexOf (StereoEdit::both)
+               && processor.parameterPlain (ids::stereoSplit) > 0.5f;
     }, torva::ui::DragAlongStep::samePlainStep);
     updateStereo();
 
@@ -120,7 +124,7 @@ TorvaEditor::Strip::~Strip()
 
 void TorvaEditor::Strip::updateDualControls()
 {
-    const auto dual = choiceOf (processor, "dualUnit") != indexOf (DualUnit::off);
+    const auto dual = choiceOf (processor, ids::dualUnit) != indexOf (DualUnit::off);
     linkKey.setEnabled (dual);
     linkKey.setAlpha (dual ? 1.0f : 0.4f);
     // The strip's era follows unit 2 while a second unit is in use.
@@ -129,8 +133,8 @@ void TorvaEditor::Strip::updateDualControls()
 
 void TorvaEditor::Strip::updateStereo()
 {
-    const auto midSide = choiceOf (processor, "stereoMode") == indexOf (StereoMode::midSide);
-    const auto edit = choiceOf (processor, "stereoEdit");
+    const auto midSide = choiceOf (processor, ids::stereoMode) == indexOf (StereoMode::midSide);
+    const auto edit = choiceOf (processor, ids::stereoEdit);
 
     if (sideSelector != nullptr)
     {
@@ -177,9 +181,9 @@ void TorvaEditor::Strip::learnClicked()
         engine.outputLearnDone = false;
         engine.learnReset = true;
 
-        const std::pair<const char*, float> saved[] { { "input", processor.preLearnInput },
-                                                       { "output", processor.preLearnOutput },
-                                                       { "output2", processor.preLearnOutput2 } };
+        const std::pair<const char*, float> saved[] { { ids::input, processor.preLearnInput },
+                                                       { ids::output, processor.preLearnOutput },
+                                                       { ids::output2, processor.preLearnOutput2 } };
 
         for (const auto& [id, value] : saved)
         {
@@ -194,9 +198,9 @@ void TorvaEditor::Strip::learnClicked()
         return;
     }
 
-    processor.preLearnInput = processor.parameterPlain ("input");
-    processor.preLearnOutput = processor.parameterPlain ("output");
-    processor.preLearnOutput2 = processor.parameterPlain ("output2");
+    processor.preLearnInput = processor.parameterPlain (ids::input);
+    processor.preLearnOutput = processor.parameterPlain (ids::output);
+    processor.preLearnOutput2 = processor.parameterPlain (ids::output2);
 
     engine.learnReset = false;
     engine.inputLearnRequest = true;

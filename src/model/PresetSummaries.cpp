@@ -1,5 +1,8 @@
 #include "model/PresetSummaries.h"
 
+#include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -68,11 +71,11 @@ struct Keys
 
 Keys readKeys (const std::vector<ParameterValue>& values)
 {
-    static constexpr std::array<const char*, 4> ids { "ratio1", "ratio2", "ratio3", "ratio4" };
+    static constexpr std::array<const char*, 4> keyIds { ids::ratio1, ids::ratio2, ids::ratio3, ids::ratio4 };
     Keys keys;
-    for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t i = 0; i < keyIds.size(); ++i)
     {
-        const auto v = find (values, ids[i]);
+        const auto v = find (values, keyIds[i]);
         // A row without its first key is read as the unit's default: key 1 latched.
         keys.pressed[i] = v.has_value() ? *v > 0.5f : i == 0;
         keys.count += keys.pressed[i] ? 1 : 0;
@@ -82,7 +85,7 @@ Keys readKeys (const std::vector<ParameterValue>& values)
 
 const char* attackWord (const std::vector<ParameterValue>& values)
 {
-    const auto a = find (values, "attack").value_or (250.0f);
+    const auto a = find (values, ids::attack).value_or (250.0f);
     // Knob position 1..7; 3.6888795 is ln 40, the span of the attack range.
     const auto p = 1.0f + (-6.0f * std::log (a / 800.0f)) / 3.6888795f;
     if (p >= 5.5f)
@@ -109,17 +112,18 @@ const char* ratioWord (const Keys& keys)
 
 bool isParallel (const std::vector<ParameterValue>& values)
 {
-    const auto mix = find (values, "mix");
-    return (mix.has_value() && *mix < 99.0f) || above (values, "nukeBlend", 0.0f) || above (values, "dryGain", -48.0f);
+    const auto mix = find (values, ids::mix);
+    return (mix.has_value() && *mix < 99.0f) || above (values, ids::nukeBlend, 0.0f)
+           || above (values, ids::dryGain, -48.0f);
 }
 
 /** "M/S", "L/R" or nothing: only a split stereo pair has a stereo character. */
 const char* stereoWord (const std::vector<ParameterValue>& values)
 {
-    if (! above (values, "stereoSplit", 0.5f))
+    if (! above (values, ids::stereoSplit, 0.5f))
         return nullptr;
-    const auto mode = find (values, "stereoMode");
-    return mode.has_value() && roundedIndex (*mode) == 2 ? "M/S" : "L/R";
+    const auto mode = find (values, ids::stereoMode);
+    return mode.has_value() && roundedIndex (*mode) == choices::indexOf (choices::StereoMode::midSide) ? "M/S" : "L/R";
 }
 
 juce::String summaryFor (const char* category, const std::vector<ParameterValue>& values,
@@ -129,7 +133,7 @@ juce::String summaryFor (const char* category, const std::vector<ParameterValue>
                               attackWord (values), ratioWord (keys) };
     if (isParallel (values))
         parts.add ("parallel");
-    if (above (values, "dualUnit", 0.5f))
+    if (above (values, ids::dualUnit, 0.5f))
         parts.add ("Dual Unit");
     if (auto* stereo = stereoWord (values))
         parts.add (stereo);
@@ -166,8 +170,8 @@ juce::StringArray tagsFor (const juce::String& category, const juce::String& nam
     if (category == "Drums" && (name.containsIgnoreCase ("bus") || name.containsIgnoreCase ("kit")))
         tags.addIfNotAlreadyThere ("bus");
 
-    const auto input = find (values, "input");
-    if (above (values, "colorOnly", 0.5f))
+    const auto input = find (values, ids::input);
+    if (above (values, ids::colorOnly, 0.5f))
     {
         tags.add ("color");
     }
@@ -187,17 +191,17 @@ juce::StringArray tagsFor (const juce::String& category, const juce::String& nam
         tags.add ("gentle");
     }
 
-    const auto dirty = roundedIndex (find (values, "era").value_or (1.0f)) <= 0 || keys.count == 4
-                    || above (values, "fetDrive", 45.0f) || above (values, "xfmrDrive", 45.0f);
+    const auto dirty = roundedIndex (find (values, ids::era).value_or (1.0f)) <= 0 || keys.count == 4
+                    || above (values, ids::fetDrive, 45.0f) || above (values, ids::xfmrDrive, 45.0f);
     tags.add (dirty ? "dirty" : "clean");
 
     if (isParallel (values))
         tags.addIfNotAlreadyThere ("parallel");
-    if (above (values, "dualUnit", 0.5f))
+    if (above (values, ids::dualUnit, 0.5f))
         tags.addIfNotAlreadyThere ("dual");
     if (auto* stereo = stereoWord (values))
         tags.add (std::strcmp (stereo, "M/S") == 0 ? "mid/side" : "left/right");
-    if (above (values, "catch", 0.0f))
+    if (above (values, ids::catchTime, 0.0f))
         tags.add ("lookahead");
     tags.add (eraTags[static_cast<size_t> (eraIndex)]);
 
@@ -222,21 +226,21 @@ Preset make (const char* category, const juce::String& name,
     all.insert (all.end(), values.begin(), values.end());
     // Presets always set their own headroom rule, and unit 2's key filter
     // follows unit 1's so that a dual patch hears the same key.
-    all.emplace_back ("headroomAuto", 0.0f);
+    all.emplace_back (ids::headroomAuto, 0.0f);
 
     bool hasScHpf2 = false;
     float scHpf = 0.0f;
     for (const auto& [id, value] : all)
     {
-        if (std::strcmp (id, "scHpf2") == 0)
+        if (std::strcmp (id, ids::scHpf2) == 0)
             hasScHpf2 = true;
-        else if (std::strcmp (id, "scHpf") == 0)
+        else if (std::strcmp (id, ids::scHpf) == 0)
             scHpf = value;
     }
     if (! hasScHpf2)
-        all.emplace_back ("scHpf2", scHpf);
+        all.emplace_back (ids::scHpf2, scHpf);
 
-    const auto eraIndex = juce::jlimit (0, 3, roundedIndex (find (all, "era").value_or (1.0f)));
+    const auto eraIndex = juce::jlimit (0, 3, roundedIndex (find (all, ids::era).value_or (1.0f)));
     const auto pressed = readKeys (all);
 
     preset.summary = summaryFor (category, all, eraIndex, pressed);

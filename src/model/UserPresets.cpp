@@ -2,6 +2,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/Folders.h"
+#include "model/ParameterIds.h"
 #include "model/UserPresetsReader.h"
 
 #include <algorithm>
@@ -67,8 +68,9 @@ bool writeXml (const juce::XmlElement& element, const juce::File& file)
 
 bool isSessionParameter (const juce::String& id)
 {
-    static const juce::StringArray sessionIds { "os", "osRender", "tracking", "scExt", "scListen",
-                                                "scale", "delta", "tolerance", "unitSerial", "stereoEdit" };
+    static const juce::StringArray sessionIds { ids::os, ids::osRender, ids::tracking, ids::scExt,
+                                                ids::scListen, ids::scale, ids::delta, ids::tolerance,
+                                                ids::unitSerial, ids::stereoEdit };
     return sessionIds.contains (id, false);
 }
 

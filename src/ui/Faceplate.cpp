@@ -1,6 +1,7 @@
 #include "ui/Faceplate.h"
 
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/DragAlong.h"
@@ -12,47 +13,34 @@ namespace torva::ui
 {
 namespace
 {
-    /** The four parameters one faceplate control may be bound to: the main
-        unit, the unshared unit 2, and the right/side partners of each. */
-    struct ControlIds
-    {
-        juce::String main, unit2, side, side2;
-    };
-
-    ControlIds knobIds (const char* base, const char* sideBase)
-    {
-        return { base, juce::String (base) + "2", juce::String ("side") + sideBase, juce::String ("side2") + sideBase };
-    }
-
-    ControlIds ratioIds (int n)
-    {
-        const auto k = juce::String (n);
-        return { "ratio" + k, "unit2Ratio" + k, "sideRatio" + k, "side2Ratio" + k };
-    }
-
     using choices::indexOf;
     using choices::StereoEdit;
 
     /** own: unit 1, or unit 2 sharing unit 1's parameters. */
-    juce::String boundId (const ControlIds& ids, bool own, int stereoEdit)
+    const char* boundId (const ids::LaneIds& lanes, bool own, int stereoEdit)
     {
         if (stereoEdit == indexOf (StereoEdit::rightSide))
-            return own ? ids.side : ids.side2;
+            return own ? lanes.side : lanes.side2;
 
-        return own ? ids.main : ids.unit2;
+        return own ? lanes.main : lanes.unit2;
     }
 
-    juce::String sideCopyId (const ControlIds& ids, bool own)
+    const char* sideCopyId (const ids::LaneIds& lanes, bool own)
     {
-        return own ? ids.side : ids.side2;
+        return own ? lanes.side : lanes.side2;
+    }
+
+    const ids::LaneIds& ratioLane (int n)
+    {
+        return ids::ratioLanes[static_cast<size_t> (n - 1)];
     }
 
     bool ownParameters (int unit, bool linked) { return unit != 2 || linked; }
 
     juce::RangedAudioParameter& knobParameter (TorvaProcessor& p, int unit, bool linked, int stereoEdit,
-                                               const char* base, const char* sideBase)
+                                               const ids::LaneIds& lanes)
     {
-        return p.parameterById (boundId (knobIds (base, sideBase), ownParameters (unit, linked), stereoEdit));
+        return p.parameterById (boundId (lanes, ownParameters (unit, linked), stereoEdit));
     }
 
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -67,12 +55,12 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
       unit (unitNumber),
       stereoEdit (edit),
       linked (isLinked),
-      output (knobParameter (p, unitNumber, isLinked, edit, "output", "Output"), &p.undoManager, 42.0f),
-      input (knobParameter (p, unitNumber, isLinked, edit, "input", "Input"), &p.undoManager, 42.0f),
-      attack (knobParameter (p, unitNumber, isLinked, edit, "attack", "Attack"), &p.undoManager, 21.0f),
-      release (knobParameter (p, unitNumber, isLinked, edit, "release", "Release"), &p.undoManager, 21.0f),
+      output (knobParameter (p, unitNumber, isLinked, edit, ids::outputLanes), &p.undoManager, 42.0f),
+      input (knobParameter (p, unitNumber, isLinked, edit, ids::inputLanes), &p.undoManager, 42.0f),
+      attack (knobParameter (p, unitNumber, isLinked, edit, ids::attackLanes), &p.undoManager, 21.0f),
+      release (knobParameter (p, unitNumber, isLinked, edit, ids::releaseLanes), &p.undoManager, 21.0f),
       meter (p),
-      eraSelector (p.parameterById (unitNumber == 2 ? "era2" : "era"), &p.undoManager)
+      eraSelector (p.parameterById (unitNumber == 2 ? ids::era2 : ids::era), &p.undoManager)
 {
     setSize (900, 293);
 
@@ -98,7 +86,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     release.fineFactor = 10.0f;
 
     const auto& attackRange = attack.getParameter().getNormalisableRange();
-    attack.setDetent (p.parameterById ("colorOnly"), "OFF", 1.0f / 7.0f, attackRange.start, attackRange.end,
+    attack.setDetent (p.parameterById (ids::colorOnly), "OFF", 1.0f / 7.0f, attackRange.start, attackRange.end,
                       &p.undoManager);
 
     linkInputToOutput();
@@ -107,11 +95,11 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     {
         const auto own = ownParameters (unit, linked);
 
-        for (const auto& [knob, base] : { std::pair<Knob*, const char*> { &input, "Input" },
-                                          std::pair<Knob*, const char*> { &output, "Output" },
-                                          std::pair<Knob*, const char*> { &attack, "Attack" },
-                                          std::pair<Knob*, const char*> { &release, "Release" } })
-            mirrorKnob (*knob, sideCopyId (knobIds ("", base), own).toRawUTF8());
+        for (const auto& [knob, lanes] : { std::pair<Knob*, const ids::LaneIds*> { &input, &ids::inputLanes },
+                                           std::pair<Knob*, const ids::LaneIds*> { &output, &ids::outputLanes },
+                                           std::pair<Knob*, const ids::LaneIds*> { &attack, &ids::attackLanes },
+                                           std::pair<Knob*, const ids::LaneIds*> { &release, &ids::releaseLanes } })
+            mirrorKnob (*knob, sideCopyId (*lanes, own));
     }
 
     output.setTooltip (utf8 ("OUTPUT \xc2\xb7 make-up gain"));
@@ -141,7 +129,7 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     if (unit == 1)
     {
         serialAttachment = std::make_unique<juce::ParameterAttachment> (
-            p.parameterById ("unitSerial"), [this] (float) { refreshSerial(); }, nullptr);
+            p.parameterById (ids::unitSerial), [this] (float) { refreshSerial(); }, nullptr);
         serialAttachment->sendInitialUpdate();
     }
 
@@ -151,9 +139,9 @@ Faceplate::Faceplate (TorvaProcessor& p, ValueBubble& bubble, int unitNumber, bo
     if (unit == 2)
     {
         panelToggle.setTooltip (utf8 ("UNIT 2 ON \xc2\xb7 switch the second unit in or out"));
-        unit2OnAttachment = std::make_unique<juce::ButtonParameterAttachment> (p.parameterById ("unit2On"),
+        unit2OnAttachment = std::make_unique<juce::ButtonParameterAttachment> (p.parameterById (ids::unit2On),
                                                                                panelToggle, &p.undoManager);
-        panelToggle.getProperties().set ("paramId", "unit2On");
+        panelToggle.getProperties().set ("paramId", ids::unit2On);
 
         // onStateChange also reports hover and press; only a new switch
         // position is worth a full repaint.
@@ -244,7 +232,7 @@ void Faceplate::mirrorKnob (Knob& knob, const char* sideId)
 
 bool Faceplate::stereoSplitOn() const
 {
-    auto* split = processor.apvts.getParameter ("stereoSplit");
+    auto* split = processor.apvts.getParameter (ids::stereoSplit);
     return split != nullptr && split->getValue() > 0.5f;
 }
 
@@ -264,7 +252,7 @@ void Faceplate::addRatioKeys()
         key->setBounds (458, 60 + 37 * (4 - n), 38, 49);
         key->setTooltip (tip);
 
-        const auto id = boundId (ratioIds (n), own, stereoEdit);
+        const auto id = boundId (ratioLane (n), own, stereoEdit);
         key->getProperties().set ("paramId", id);
 
         auto* param = processor.apvts.getParameter (id);
@@ -348,7 +336,7 @@ void Faceplate::mirrorRatioKeys()
 
     for (int n = 1; n <= 4; ++n)
     {
-        auto* side = processor.apvts.getParameter (sideCopyId (ratioIds (n), own));
+        auto* side = processor.apvts.getParameter (sideCopyId (ratioLane (n), own));
 
         if (side != nullptr)
             model::writeAsGesture (*side, ratioParams[static_cast<size_t> (n - 1)]->getValue() >= 0.5f ? 1.0f : 0.0f);
@@ -410,7 +398,7 @@ void Faceplate::refreshSerial()
 {
     // Read from the parameter itself: this runs inside the parameter's own
     // change notification, before the state's cached raw value may follow.
-    auto* param = processor.apvts.getParameter ("unitSerial");
+    auto* param = processor.apvts.getParameter (ids::unitSerial);
     auto serial = processor.unitChosen.load() && param != nullptr
                       ? juce::roundToInt (param->convertFrom0to1 (param->getValue()))
                       : processor.instanceSerial.load();

@@ -1,5 +1,6 @@
 #include "ui/Faceplate.h"
 
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PopupClick.h"
@@ -128,7 +129,7 @@ void Faceplate::chooseUnit (int serial)
 {
     processor.unitChosen.store (true);
 
-    if (auto* param = processor.apvts.getParameter ("unitSerial"))
+    if (auto* param = processor.apvts.getParameter (ids::unitSerial))
         model::writePlainAsGesture (*param, static_cast<float> (serial));
 
     refreshSerial();
