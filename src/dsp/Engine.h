@@ -41,13 +41,13 @@ public:
         int osRender = 0;               // offline: 0 as live, 1 2x, 2 4x, 3 8x
         bool tracking = false;          // zero latency: 1x, no lookahead
         bool noise = false;
-        int stereoMode = 0;             // 0 Link, 1 Dual Mono, 2 M-S
+        int stereoMode = 0;             // a choices::StereoMode: 0 Link, 1 Dual Mono, 2 M-S
         bool scExt = false;
         bool scListen = false;
         float nukeBlend = 0.0f;
         float mix = 1.0f;
         bool autoGain = false;
-        int dualUnit = 0;               // 0 Off, 1 Serial, 2 Parallel
+        int dualUnit = 0;               // a choices::DualUnit: 0 Off, 1 Serial, 2 Parallel
         int era2 = 2;
         float unitBlend = 0.5f;
         float catchMs = 0.0f;

@@ -1,3 +1,4 @@
+#include "dsp/Choices.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineMath.h"
 
@@ -7,6 +8,8 @@
 namespace torva::dsp
 {
 using namespace engine_math;
+using choices::indexOf;
+using choices::StereoMode;
 
 //==============================================================================
 void Engine::prepare (const Settings& s, double newSampleRate, int blockSize)
@@ -183,7 +186,7 @@ void Engine::configureUnits() noexcept
     const auto& s = settings;
 
     FetUnit::Settings u1 = s.unit;
-    u1.dualMono = s.stereoMode == 1;
+    u1.dualMono = s.stereoMode == indexOf (StereoMode::dualMono);
 
     FetUnit::Settings nuke = u1;
     nuke.ratioMask = 15;

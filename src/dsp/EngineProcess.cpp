@@ -1,3 +1,4 @@
+#include "dsp/Choices.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineMath.h"
 
@@ -7,6 +8,9 @@
 namespace torva::dsp
 {
 using namespace engine_math;
+using choices::DualUnit;
+using choices::indexOf;
+using choices::StereoMode;
 
 namespace
 {
@@ -265,15 +269,15 @@ void Engine::runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m,
     float dc = 0.0f;
     if (s.delta || deltaAmount.isRamping() || deltaAmount.getCurrent() > 0.0f)
     {
-        const float k2 = s.dualUnit == 1 ? unit2InputGain.getCurrent() : 1.0f;
+        const float k2 = s.dualUnit == indexOf (DualUnit::serial) ? unit2InputGain.getCurrent() : 1.0f;
         const float den = inputGain.getCurrent() * dbToGain (s.outputDb) * k2;
         // A gain of exactly 0 would make the compensation infinite; nothing
         // of the processed signal can then be compensated anyway.
         dc = den > 0.0f && std::isfinite (1.0f / den) ? 1.0f / den : 0.0f;
     }
 
-    const bool split = s.stereoSplit && s.stereoMode != 0 && nch == 2;
-    const bool midSide = s.stereoMode == 2;
+    const bool split = s.stereoSplit && s.stereoMode != indexOf (StereoMode::link) && nch == 2;
+    const bool midSide = s.stereoMode == indexOf (StereoMode::midSide);
     const float dcS = split ? dc / dbToGain (s.sideInputDb - s.inputDb + s.sideOutputDb - s.outputDb) : 0.0f;
     const bool voicing5 = s.unit.voicing >= 5;
     const bool runAutoGain = ! s.delta;

@@ -1,9 +1,14 @@
+#include "dsp/Choices.h"
 #include "dsp/Engine.h"
 
 #include <algorithm>
 
 namespace torva::dsp
 {
+using choices::DualUnit;
+using choices::indexOf;
+using choices::StereoMode;
+
 void Engine::storeRestProbe() noexcept
 {
     // Units that nothing has run or configured since the last copy still
@@ -77,9 +82,10 @@ void Engine::skipRestingBlock (int n) noexcept
     const std::int64_t frames = static_cast<std::int64_t> (n) << k;
     const auto& s = settings;
 
-    const bool unit2Runs = (s.dualUnit == 1 || s.dualUnit == 2) && s.unit2On;
+    const bool unit2Runs =
+        (s.dualUnit == indexOf (DualUnit::serial) || s.dualUnit == indexOf (DualUnit::parallel)) && s.unit2On;
     const bool nukeRuns = nukeAmount.getTarget() > 0.0f;
-    const bool splitRuns = s.stereoMode != 0 && s.stereoSplit;
+    const bool splitRuns = s.stereoMode != indexOf (StereoMode::link) && s.stereoSplit;
 
     const auto advance = [frames] (FetUnit& u)
     {

@@ -1,3 +1,4 @@
+#include "dsp/Choices.h"
 #include "dsp/Engine.h"
 
 #include <algorithm>
@@ -5,6 +6,10 @@
 
 namespace torva::dsp
 {
+using choices::DualUnit;
+using choices::indexOf;
+using choices::StereoMode;
+
 namespace
 {
 using settings_fields::Change;
@@ -40,12 +45,12 @@ void forEachStructuralField (A& a, B& b, F&& f) noexcept
 Engine::Route Engine::routeFor (const Settings& s) noexcept
 {
     Route r;
-    r.midSide = s.stereoMode == 2;
-    r.serial = s.dualUnit == 1 && s.unit2On;
-    r.parallel = s.dualUnit == 2 && s.unit2On;
+    r.midSide = s.stereoMode == indexOf (StereoMode::midSide);
+    r.serial = s.dualUnit == indexOf (DualUnit::serial) && s.unit2On;
+    r.parallel = s.dualUnit == indexOf (DualUnit::parallel) && s.unit2On;
     r.unitLinked = s.unitLinked;
     r.scListen = s.scListen;
-    r.split = s.stereoMode != 0 && s.stereoSplit;
+    r.split = s.stereoMode != indexOf (StereoMode::link) && s.stereoSplit;
     return r;
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cmath>
+
+/** The items of the choice parameters that the code tests, in the order the
+    layout lists their names (the stored index is the enumerator's value).
+    They live beside the engine because the engine reads these choices and
+    includes nothing above itself; the model, the interface and the
+    processor take them through model/ParameterChoices.h. */
+namespace torva::choices
+{
+enum class StereoEdit
+{
+    leftMid = 0, ///< "L / Mid"
+    both = 1,    ///< "Both"
+    rightSide = 2 ///< "R / Side"
+};
+
+enum class StereoMode
+{
+    link = 0,     ///< "Link"
+    dualMono = 1, ///< "Dual Mono"
+    midSide = 2   ///< "M-S"
+};
+
+enum class DualUnit
+{
+    off = 0,     ///< "Off"
+    serial = 1,  ///< "Serial"
+    parallel = 2 ///< "Parallel"
+};
+
+/** The choice a plain parameter value stands for: rounded to the nearest
+    index. A value outside the items (a NaN included) is handed on as it
+    rounds; callers compare it against the enumerators only. */
+template <typename Choice>
+Choice fromPlain (float plain) noexcept
+{
+    return static_cast<Choice> (std::isfinite (plain) ? static_cast<int> (std::lround (plain)) : -1);
+}
+
+/** The stored index of a choice. */
+template <typename Choice>
+constexpr int indexOf (Choice choice) noexcept
+{
+    return static_cast<int> (choice);
+}
+
+/** The plain value of a choice, as the parameter stores it. */
+template <typename Choice>
+constexpr float toPlain (Choice choice) noexcept
+{
+    return static_cast<float> (static_cast<int> (choice));
+}
+} // namespace torva::choices
