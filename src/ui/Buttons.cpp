@@ -158,7 +158,7 @@ void LampButton::paintButton (juce::Graphics& g, bool, bool)
         }
         else
         {
-            fillDarkLens (g, face, f);
+            fillDarkLegendLens (g, face, f);
             insetShadow (g, face, argb (0xcc000000), 1.0f, 3.0f);
         }
     }

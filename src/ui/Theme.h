@@ -174,6 +174,10 @@ void fillWarmLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<fl
 /** The unlit lamp glass: a dull grey lens, darker towards its rim. */
 void fillDarkLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r);
 
+/** The unlit glass of a key whose legend is printed on it (lens keys, lamp
+    buttons): darker in the middle than fillDarkLens, so the legend reads. */
+void fillDarkLegendLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r);
+
 /** The recessed well a lens key sits in, w x h at the origin: a light lip
     along its lower edge, then the dark well with its inset shadow. */
 void drawLensWell (juce::Graphics& g, float w, float h);

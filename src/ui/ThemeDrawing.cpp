@@ -290,6 +290,16 @@ void fillDarkLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<fl
                 { { 0.0, shade (0xff8e8a80) }, { 0.5, shade (0xff5c5850) }, { 1.0, shade (0xff2e2c28) } });
 }
 
+void fillDarkLegendLens (juce::Graphics& g, const juce::Path& lens, juce::Rectangle<float> r)
+{
+    // The glass of a key with its legend printed on it is smoked where the
+    // legend sits, so that the light legend keeps 4.5:1 against it; the rim
+    // stays as dark as the plain lens's.
+    fillRadial (g, lens, { r.getX() + 0.5f * r.getWidth(), r.getY() + 0.36f * r.getHeight() },
+                std::hypot (0.5f * r.getWidth(), 0.64f * r.getHeight()),
+                { { 0.0, shade (0xff66635c) }, { 0.5, shade (0xff47443e) }, { 1.0, shade (0xff2e2c28) } });
+}
+
 void drawLensWell (juce::Graphics& g, float w, float h)
 {
     juce::Path well;
@@ -358,7 +368,7 @@ void drawLensKey (juce::Graphics& g, juce::Rectangle<float> r, bool lit)
         return;
     }
 
-    fillDarkLens (g, lens, r);
+    fillDarkLegendLens (g, lens, r);
     insetShadow (g, lens, shade (0xcc000000), 1.0f, 3.0f);
 }
 

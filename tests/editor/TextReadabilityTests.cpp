@@ -1,10 +1,13 @@
 // Every text a user reads at 100 % is at least 7 px (em size) and stands
 // at least 4.5:1 against what lies under it: the toolbar, the strip's
-// stereo label, the serial tag and the VU face in every era, the browser,
-// the guide and the plates. Each glyph is measured in the rendered picture.
+// stereo label, the lens keys lit and unlit, the serial tag and the VU face
+// in every era, the browser, the guide and the plates. Each glyph is
+// measured in the rendered picture.
 
 #include "editor/AboutPlate.h"
+#include "editor/AdvancedDrawer.h"
 #include "editor/NoticePlate.h"
+#include "editor/Panel.h"
 #include "editor/PlateTestKit.h"
 #include "editor/PresetBrowserTestKit.h"
 #include "editor/QuickGuide.h"
@@ -141,6 +144,79 @@ TEST (TextReadability, theGuideAndThePlatesAreReadable)
     expectReadable (readComponent (*notice, ground), "notice card");
     notice->close();
     runPendingCalls();
+}
+
+/** Reads the panel once and checks the labels on each lens key: every
+    segmented control (named by its parameter), and the named keys. */
+void expectLensLabelsReadable (torva::editor::Panel& panel, std::vector<std::pair<juce::String, juce::Component*>> keys,
+                               const juce::String& what)
+{
+    for (auto& segment : panel.segments)
+        keys.emplace_back (segment->getProperties()["paramId"].toString(), segment.get());
+
+    const auto readings = readComponent (panel);
+
+    for (const auto& [name, key] : keys)
+        expectReadable (readings, what + ", " + name, panel.getLocalArea (key, key->getLocalBounds()).toFloat());
+}
+
+// Each row lights a different key of every selector, so each label is read
+// both lit and unlit; the keys draw no hover or pressed look of their own.
+TEST (TextReadability, theStripsLensKeyLabelsAreReadableLitAndUnlit)
+{
+    struct Row
+    {
+        int era, stereoMode, stereoEdit, dualUnit;
+        bool unitLink, drawerOpen;
+    };
+    const Row rows[] { { 0, 0, 0, 0, false, false }, { 1, 0, 1, 1, true, true },
+                       { 2, 2, 2, 2, false, false }, { 3, 2, 0, 1, false, true } };
+
+    ToolbarRig rig;
+    auto& content = *rig.editor->content;
+    auto& strip = content.strip;
+
+    for (const auto& row : rows)
+    {
+        rig.setPlain ("era", (float) row.era);
+        rig.setPlain ("stereoMode", (float) row.stereoMode);
+        rig.setPlain ("stereoEdit", (float) row.stereoEdit);
+        rig.setPlain ("dualUnit", (float) row.dualUnit);
+        rig.setPlain ("unitLink", row.unitLink ? 1.0f : 0.0f);
+        content.setOpen (row.drawerOpen);
+
+        // UNIT LINK without a second unit is an inactive key, dimmed on purpose.
+        std::vector<std::pair<juce::String, juce::Component*>> keys { { "ADVANCED", &strip.advancedKey } };
+        if (strip.linkKey.isEnabled())
+            keys.emplace_back ("UNIT LINK", &strip.linkKey);
+
+        expectLensLabelsReadable (strip, keys,
+                                  "strip, era " + juce::String (row.era) + ", edit " + juce::String (row.stereoEdit)
+                                      + ", dual " + juce::String (row.dualUnit));
+    }
+}
+
+TEST (TextReadability, theDrawersLensKeyLabelsAreReadableLitAndUnlit)
+{
+    ToolbarRig rig;
+    auto& content = *rig.editor->content;
+    auto& drawer = content.advanced;
+    content.setOpen (true);
+    rig.setPlain ("dualUnit", 1.0f);
+    rig.setPlain ("unitLink", 0.0f);
+
+    for (int lit = 0; lit < 4; ++lit)
+    {
+        for (const auto* id : { "scHpfSlope", "os", "osRender", "era2" })
+        {
+            auto& p = rig.parameter (id);
+            rig.setPlain (id, juce::jmin ((float) lit, p.convertFrom0to1 (1.0f)));
+        }
+        drawer.unitPicker.unit1Selected = lit % 2 == 0;
+        drawer.unitPicker.unit2Selected = lit % 2 == 1;
+
+        expectLensLabelsReadable (drawer, { { "SC HPF UNIT", &drawer.unitPicker } }, "drawer, key " + juce::String (lit) + " lit");
+    }
 }
 
 class BrowserReadability : public BrowserFixture
