@@ -30,6 +30,14 @@ enum class DualUnit
     parallel = 2 ///< "Parallel"
 };
 
+/** The key filter's slope; each step doubles the filter's poles. */
+enum class ScHpfSlope
+{
+    perOctave6 = 0,  ///< "6 dB/oct"
+    perOctave12 = 1, ///< "12 dB/oct"
+    perOctave24 = 2  ///< "24 dB/oct"
+};
+
 /** The choice a plain parameter value stands for: rounded to the nearest
     index. A value outside the items (a NaN included) is handed on as it
     rounds; callers compare it against the enumerators only. */

@@ -36,7 +36,7 @@ public:
         bool headroomAuto = false;
         bool colorOnly = false;       // ATTACK at OFF: colour without reduction
         float scHpfHz = 0.0f;         // below 1 Hz the filter is off
-        int scHpfSlope = 1;           // 0: 6, 1: 12, 2 or more: 24 dB/oct
+        int scHpfSlope = 1;           // a choices::ScHpfSlope: 0: 6, 1: 12, 2 or more: 24 dB/oct
         float scTiltDb = 0.0f;
         bool dualMono = false;
         float link = 1.0f;

@@ -1,5 +1,6 @@
 // Configuration of the FET unit: settings, derived constants, vector packing.
 
+#include "dsp/Choices.h"
 #include "dsp/FetUnit.h"
 #include "dsp/FetMath.h"
 
@@ -12,6 +13,20 @@ namespace torva::dsp
 {
 namespace
 {
+/** The key filter's poles for its slope choice: one per 6 dB/oct; a value
+    past the last item takes the steepest slope. */
+int keyFilterPoles (int slope) noexcept
+{
+    using choices::indexOf;
+    using choices::ScHpfSlope;
+
+    if (slope == indexOf (ScHpfSlope::perOctave6))
+        return 1;
+    if (slope == indexOf (ScHpfSlope::perOctave12))
+        return 2;
+    return 4;
+}
+
 /** Copies field by field so that the padding of the stored record keeps the
     zeros of construction (units are compared byte for byte). */
 void copyFields (FetUnit::Settings& dst, const FetUnit::Settings& src) noexcept
@@ -529,7 +544,7 @@ void FetUnit::updateSidechainFilter() noexcept
     const double fc = hpfOn ? std::min (static_cast<double> (s.scHpfHz), 0.45 * sr) : 1.0;
     hpfPole = poleOf (static_cast<float> (fc), sr);
     hpfG = static_cast<float> (std::tan (std::numbers::pi * fc / sr));
-    hpfMode = ! hpfOn ? 0 : (s.scHpfSlope == 0 ? 1 : (s.scHpfSlope == 1 ? 2 : 4));
+    hpfMode = hpfOn ? keyFilterPoles (s.scHpfSlope) : 0;
     tiltOn = std::fabs (s.scTiltDb) > 0.01f;
     tiltPole = poleOf (tiltCornerHz, sr);
     tiltLowGain = static_cast<float> (std::pow (10.0, -static_cast<double> (s.scTiltDb) / 40.0));

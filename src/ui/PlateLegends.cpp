@@ -1,5 +1,6 @@
 #include "ui/PlateLegends.h"
 
+#include "model/ParameterChoices.h"
 #include "ui/Brand.h"
 #include "ui/Realism.h"
 
@@ -163,7 +164,7 @@ juce::String eraTitle (const PlateSpec& spec)
         return name;
 
     const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    return "UNIT 2" + dot + name + dot + (spec.dualMode == 1 ? "SERIES" : "PARALLEL");
+    return "UNIT 2" + dot + name + dot + (spec.dualMode == choices::indexOf (choices::DualUnit::serial) ? "SERIES" : "PARALLEL");
 }
 
 void paintSerialTag (juce::Graphics& g, const PlateSpec& spec)
