@@ -196,8 +196,8 @@ void TorvaEditor::Advanced::updateHpfKnobs()
                                       : juce::String ("Unit 1/unit 2 balance in PAR mode. Set DUAL UNIT to PAR to use it."));
     }
 
-    unitPicker.active = dual != 0 && ! linked;
-    unitPicker.linked = dual != 0 && linked;
+    unitPicker.active = dual != indexOf (DualUnit::off) && ! linked;
+    unitPicker.linked = dual != indexOf (DualUnit::off) && linked;
 
     if (! unitPicker.active)
     {

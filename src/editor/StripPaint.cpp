@@ -1,5 +1,6 @@
 #include "editor/Strip.h"
 
+#include "model/ParameterChoices.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Theme.h"
 
@@ -51,7 +52,7 @@ void TorvaEditor::Strip::paintOverChildren (juce::Graphics& g)
     const auto edit = static_cast<int> (std::lround (sideSelector->param->convertFrom0to1 (sideSelector->param->getValue())));
 
     // No pilot while both sides are edited together ("=").
-    if (edit == 1 || sideSelector->widths.empty())
+    if (edit == torva::choices::indexOf (torva::choices::StereoEdit::both) || sideSelector->widths.empty())
         return;
 
     const auto& widths = sideSelector->widths;
