@@ -4,14 +4,18 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "model/ParameterIds.h"
+
 #include <array>
 
 namespace
 {
+namespace ids = torva::ids;
+
 // The eight parameters of a controller template, one per consecutive
 // controller from the template's first one.
 constexpr std::array<const char*, 8> templateIds {
-    "input", "output", "attack", "release", "mix", "era", "fetDrive", "xfmrDrive"
+    ids::input, ids::output, ids::attack, ids::release, ids::mix, ids::era, ids::fetDrive, ids::xfmrDrive
 };
 
 constexpr int highestFirstController = 127 - static_cast<int> (templateIds.size() - 1);

@@ -4,11 +4,13 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 
 #include <array>
 
 namespace
 {
+namespace ids = torva::ids;
 using torva::choices::indexOf;
 using torva::choices::StereoEdit;
 using torva::choices::StereoMode;
@@ -21,23 +23,23 @@ struct MirroredPair
 
 // The order in which both operations visit the pairs.
 constexpr std::array<MirroredPair, 17> mirroredPairs { {
-    { "input", "sideInput" },
-    { "output", "sideOutput" },
-    { "attack", "sideAttack" },
-    { "release", "sideRelease" },
-    { "ratio1", "sideRatio1" },
-    { "ratio2", "sideRatio2" },
-    { "ratio3", "sideRatio3" },
-    { "ratio4", "sideRatio4" },
-    { "mix", "sideMix" },
-    { "input2", "side2Input" },
-    { "output2", "side2Output" },
-    { "attack2", "side2Attack" },
-    { "release2", "side2Release" },
-    { "unit2Ratio1", "side2Ratio1" },
-    { "unit2Ratio2", "side2Ratio2" },
-    { "unit2Ratio3", "side2Ratio3" },
-    { "unit2Ratio4", "side2Ratio4" },
+    { ids::input, ids::sideInput },
+    { ids::output, ids::sideOutput },
+    { ids::attack, ids::sideAttack },
+    { ids::release, ids::sideRelease },
+    { ids::ratio1, ids::sideRatio1 },
+    { ids::ratio2, ids::sideRatio2 },
+    { ids::ratio3, ids::sideRatio3 },
+    { ids::ratio4, ids::sideRatio4 },
+    { ids::mix, ids::sideMix },
+    { ids::input2, ids::side2Input },
+    { ids::output2, ids::side2Output },
+    { ids::attack2, ids::side2Attack },
+    { ids::release2, ids::side2Release },
+    { ids::unit2Ratio1, ids::side2Ratio1 },
+    { ids::unit2Ratio2, ids::side2Ratio2 },
+    { ids::unit2Ratio3, ids::side2Ratio3 },
+    { ids::unit2Ratio4, ids::side2Ratio4 },
 } };
 
 int choiceOf (const TorvaProcessor& processor, const char* id)
@@ -87,9 +89,9 @@ private:
     split, and an undo has not held the rule back for this lane. */
 bool splitIsDue (TorvaProcessor& processor)
 {
-    const auto edit = choiceOf (processor, "stereoEdit");
+    const auto edit = choiceOf (processor, ids::stereoEdit);
 
-    if (edit == indexOf (StereoEdit::both) || switchOn (processor, "stereoSplit"))
+    if (edit == indexOf (StereoEdit::both) || switchOn (processor, ids::stereoSplit))
     {
         processor.stereoSplitHeld = false;
         return false;
@@ -107,18 +109,18 @@ bool splitIsDue (TorvaProcessor& processor)
     open undo transaction, together with the hold marker. */
 void splitLanes (TorvaProcessor& processor)
 {
-    if (choiceOf (processor, "stereoMode") == indexOf (StereoMode::link))
-        processor.setParameterPlain ("stereoMode", torva::choices::toPlain (StereoMode::dualMono));
+    if (choiceOf (processor, ids::stereoMode) == indexOf (StereoMode::link))
+        processor.setParameterPlain (ids::stereoMode, torva::choices::toPlain (StereoMode::dualMono));
 
     for (const auto& pair : mirroredPairs)
         copyParameter (processor, pair.main, pair.side);
 
-    processor.setParameterPlain ("stereoSplit", 1.0f);
+    processor.setParameterPlain (ids::stereoSplit, 1.0f);
 
     // The marker must follow the parameter changes into the same
     // transaction, so they are written into the state tree first.
     processor.flushParametersForUndo();
-    processor.undoManager.perform (new SplitHold (processor, choiceOf (processor, "stereoEdit")));
+    processor.undoManager.perform (new SplitHold (processor, choiceOf (processor, ids::stereoEdit)));
 }
 } // namespace
 
@@ -140,7 +142,7 @@ void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
 
     auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
 
-    if (ranged == nullptr || ranged->paramID != "stereoEdit" || ! splitIsDue (*this))
+    if (ranged == nullptr || ranged->paramID != ids::stereoEdit || ! splitIsDue (*this))
         return;
 
     // No transaction of its own: the gesture end that called this closes the
@@ -159,8 +161,8 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
         for (const auto& pair : mirroredPairs)
             copyParameter (*this, pair.side, pair.main);
 
-    setParameterPlain ("stereoSplit", 0.0f);
+    setParameterPlain (ids::stereoSplit, 0.0f);
 
-    if (choiceOf (*this, "stereoMode") == indexOf (StereoMode::dualMono))
-        setParameterPlain ("stereoMode", torva::choices::toPlain (StereoMode::link));
+    if (choiceOf (*this, ids::stereoMode) == indexOf (StereoMode::dualMono))
+        setParameterPlain (ids::stereoMode, torva::choices::toPlain (StereoMode::link));
 }
