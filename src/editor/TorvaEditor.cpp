@@ -74,7 +74,13 @@ TorvaEditor::TorvaEditor (TorvaProcessor& processorToEdit)
     setWantsKeyboardFocus (true);
     setResizable (true, true);
 
-    updateSize();
+    // Sized at once, on whichever thread builds the editor. A VST3 host on
+    // Linux builds it on its own thread before it attaches its run loop,
+    // while the plug-in's message thread is still a thread of its own: a
+    // deferred resize would run there and call the host's window from a
+    // thread the host does not expect. This also answers the resize requests
+    // that the controls' first values made.
+    applySize (false);
 }
 
 TorvaEditor::~TorvaEditor()

@@ -306,6 +306,32 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     editor->removeComponentListener (&counter);
 }
 
+TEST_F (EditorResize, AnEditorBuiltOnAHostThreadHasItsSizeBeforeAnyMessageIsHandled)
+{
+    processor.uiScale = 1.0f;
+    processor.apvts.getParameter ("dualUnit")->setValueNotifyingHost (1.0f);
+    settle();
+
+    // A VST3 host on Linux builds the editor on its own thread, which is not
+    // the framework's message thread until the host attaches its run loop.
+    std::unique_ptr<TorvaEditor> editor;
+    std::thread host ([this, &editor] { editor = open(); });
+    host.join();
+    ASSERT_NE (editor, nullptr);
+
+    const auto expected = torva::editor::computeEditorGeometry (1.0f, editor->content->rackHeight(),
+                                                                workArea().getHeight());
+    EXPECT_EQ (editor->getHeight(), expected.editorHeight);
+    EXPECT_EQ (editor->getWidth(), expected.editorWidth);
+
+    // Nothing is left for the message thread to resize later.
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+    settle();
+    EXPECT_EQ (counter.resizes.load(), 0);
+    editor->removeComponentListener (&counter);
+}
+
 TEST_F (EditorResize, AResizeStillPendingWhenTheEditorIsDeletedIsDropped)
 {
     auto editor = open();
