@@ -354,6 +354,13 @@ public:
     //==========================================================================
     // Timer pieces (message thread)
 
+    /** The timer's steps, in the order it runs them. */
+    void applyCapturedControllers();
+    void applyDualUnitLink (int dual);
+    void applyInputLearnResult();
+    void applyOutputLearnResult (int dual);
+    void applySlotLoudnessMatch();
+
     /** Copies unit 1's values into unit 2's parameters once after unlinking. */
     void syncUnit2FromUnit1();
 

@@ -83,47 +83,57 @@ void TorvaProcessor::syncUnit2FromUnit1()
 
 void TorvaProcessor::timerCallback()
 {
-    // 1. Captured controller values, as one batch without undo steps. The
-    // mark is taken before the value, which the audio thread wrote first.
-    {
-        const auto previousBatch = applyingBatch;
-        applyingBatch = true;
-
-        const auto& parameters = getParameters();
-
-        for (size_t cc = 0; cc < ccPending.size(); ++cc)
-        {
-            if (! ccPending[cc].exchange (false))
-                continue;
-
-            const auto index = ccParam[cc].load();
-
-            if (! juce::isPositiveAndBelow (index, parameters.size()))
-                continue;
-
-            const auto value = ccValue[cc].load();
-
-            if (! std::isfinite (value))
-                continue;
-
-            auto* parameter = parameters[index];
-
-            if (parameter != nullptr)
-                torva::model::writeAsGesture (*parameter, value);
-        }
-
-        if (midiLearned.exchange (false))
-            midiChanged.sendChangeMessage();
-
-        applyingBatch = previousBatch;
-    }
-
-    // 2. Latency.
+    applyCapturedControllers();
     applyPendingLatency();
 
-    // 3. Dual-unit link.
     const auto dual = juce::roundToInt (parameterPlain ("dualUnit"));
+    applyDualUnitLink (dual);
+    updateStereoSplit();
+    applyInputLearnResult();
+    applyOutputLearnResult (dual);
+    applySlotLoudnessMatch();
+}
 
+void TorvaProcessor::applyCapturedControllers()
+{
+    // Captured controller values, as one batch without undo steps. The mark
+    // is taken before the value, which the audio thread wrote first.
+    const auto previousBatch = applyingBatch;
+    applyingBatch = true;
+
+    const auto& parameters = getParameters();
+
+    for (size_t cc = 0; cc < ccPending.size(); ++cc)
+    {
+        if (! ccPending[cc].exchange (false))
+            continue;
+
+        const auto index = ccParam[cc].load();
+
+        if (! juce::isPositiveAndBelow (index, parameters.size()))
+            continue;
+
+        const auto value = ccValue[cc].load();
+
+        if (! std::isfinite (value))
+            continue;
+
+        auto* parameter = parameters[index];
+
+        if (parameter != nullptr)
+            torva::model::writeAsGesture (*parameter, value);
+    }
+
+    if (midiLearned.exchange (false))
+        midiChanged.sendChangeMessage();
+
+    applyingBatch = previousBatch;
+}
+
+void TorvaProcessor::applyDualUnitLink (int dual)
+{
+    // Turning the second unit on starts it unlinked; once unlinked, unit 2
+    // is seeded from unit 1 a single time.
     if (lastDualUnit == indexOf (DualUnit::off) && dual != indexOf (DualUnit::off) && plainOf (raw.unitLink) > 0.5f)
         setParameterPlain ("unitLink", 0.0f);
 
@@ -138,73 +148,78 @@ void TorvaProcessor::timerCallback()
         syncUnit2FromUnit1();
         unit2Seeded.store (true);
     }
+}
 
-    // 4. Stereo side rule.
-    updateStereoSplit();
+void TorvaProcessor::applyInputLearnResult()
+{
+    if (! engine.inputLearnDone.exchange (false))
+        return;
 
-    // 5. Input LEARN result.
-    if (engine.inputLearnDone.exchange (false))
+    const auto measured = engine.inputLearnDbfs.load();
+
+    if (! std::isfinite (measured) || measured < learnFloorDbfs)
+        return;
+
+    const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw.era)));
+    const auto target = plainOf (raw.headroomAuto) > 0.5f
+                            ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
+                            : plainOf (raw.headroom);
+
+    // The engine's input gain is 10^((input - 24 + offset) / 20): this input
+    // brings the measured level to the target.
+    const auto input = target + 24.0f - measured
+                     - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
+    setParameterPlain ("input", juce::jlimit (0.0f, 48.0f, input));
+
+    if (plainOf (raw.delta) < 0.5f && parameterPlain ("scListen") < 0.5f)
+        engine.outputLearnRequest.store (true);
+}
+
+void TorvaProcessor::applyOutputLearnResult (int dual)
+{
+    if (! engine.outputLearnDone.exchange (false))
+        return;
+
+    const auto correction = engine.outputLearnDb.load();
+
+    if (! std::isfinite (correction))
+        return;
+
+    const auto correct = [this, correction] (const char* id)
     {
-        const auto measured = engine.inputLearnDbfs.load();
+        setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, parameterPlain (id) + correction));
+    };
 
-        if (std::isfinite (measured) && measured >= learnFloorDbfs)
-        {
-            const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw.era)));
-            const auto target = plainOf (raw.headroomAuto) > 0.5f
-                                    ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
-                                    : plainOf (raw.headroom);
+    const auto linked = plainOf (raw.unitLink) >= 0.5f;
 
-            // The engine's input gain is 10^((input - 24 + offset) / 20):
-            // this input brings the measured level to the target.
-            const auto input = target + 24.0f - measured
-                             - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
-            setParameterPlain ("input", juce::jlimit (0.0f, 48.0f, input));
-
-            if (plainOf (raw.delta) < 0.5f && parameterPlain ("scListen") < 0.5f)
-                engine.outputLearnRequest.store (true);
-        }
+    if (dual == indexOf (DualUnit::off) || linked)
+    {
+        correct ("output");
     }
-
-    // 6. Output LEARN result.
-    if (engine.outputLearnDone.exchange (false))
+    else if (dual == indexOf (DualUnit::serial))
     {
-        const auto correction = engine.outputLearnDb.load();
-
-        if (std::isfinite (correction))
-        {
-            const auto correct = [this, correction] (const char* id)
-            {
-                setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, parameterPlain (id) + correction));
-            };
-
-            const auto linked = plainOf (raw.unitLink) >= 0.5f;
-
-            if (dual == indexOf (DualUnit::off) || linked)
-            {
-                correct ("output");
-            }
-            else if (dual == indexOf (DualUnit::serial))
-            {
-                correct ("output2");
-            }
-            else if (dual == indexOf (DualUnit::parallel))
-            {
-                correct ("output");
-                correct ("output2");
-            }
-        }
+        correct ("output2");
     }
-
-    // 7. Slot loudness match.
-    if (slotMatchDueMs > 0.0 && juce::Time::getMillisecondCounterHiRes() >= slotMatchDueMs)
+    else if (dual == indexOf (DualUnit::parallel))
     {
-        slotMatchDueMs = 0.0;
-        const auto now = engine.outputLevelDbfs.load();
+        correct ("output");
+        correct ("output2");
+    }
+}
 
-        if (std::isfinite (now) && slotSwitchRefDb >= levelMatchFloorDbfs && now >= levelMatchFloorDbfs)
-        {
-            auto& trim = slotTrimDb[static_cast<size_t> (juce::jlimit (0, 3, activeSlot.load()))];
-            trim.store (juce::jlimit (-maxSlotTrimDb, maxSlotTrimDb, trim.load() + slotSwitchRefDb - now));
-        }
+void TorvaProcessor::applySlotLoudnessMatch()
+{
+    // A slot switch asked for a match: once its settling time has passed,
+    // the new slot's trim takes up the difference to the level before it.
+    if (slotMatchDueMs <= 0.0 || juce::Time::getMillisecondCounterHiRes() < slotMatchDueMs)
+        return;
+
+    slotMatchDueMs = 0.0;
+    const auto now = engine.outputLevelDbfs.load();
+
+    if (std::isfinite (now) && slotSwitchRefDb >= levelMatchFloorDbfs && now >= levelMatchFloorDbfs)
+    {
+        auto& trim = slotTrimDb[static_cast<size_t> (juce::jlimit (0, 3, activeSlot.load()))];
+        trim.store (juce::jlimit (-maxSlotTrimDb, maxSlotTrimDb, trim.load() + slotSwitchRefDb - now));
     }
 }
