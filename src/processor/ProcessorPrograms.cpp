@@ -6,7 +6,6 @@
 #include "model/FactoryPresets.h"
 #include "model/ParameterWrite.h"
 #include "model/PresetLists.h"
-#include "model/Settings.h"
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
@@ -17,27 +16,9 @@
 
 namespace
 {
-constexpr int maxRecentEntries = 10;
-
 int factoryCount()
 {
     return static_cast<int> (torva::presets::factory().size());
-}
-
-/** Puts the entry at the head of the recent list, without duplicates and
-    within its length, and stores the list at once. */
-void pushRecent (const juce::String& entry)
-{
-    auto lines = torva::presets::recentPresets();
-    lines.removeString (entry);
-    lines.insert (0, entry);
-
-    while (lines.size() > maxRecentEntries)
-        lines.remove (lines.size() - 1);
-
-    auto* settings = torva::settings::get();
-    settings->setValue ("recentPresets", lines.joinIntoString ("\n"));
-    settings->saveIfNeeded();
 }
 } // namespace
 
@@ -158,7 +139,7 @@ bool TorvaProcessor::loadPreset (int index)
     presetName.set (name);
     presetChanged.sendChangeMessage();
 
-    pushRecent ((index < factorySize ? "F:" : "U:") + name);
+    torva::presets::addRecentPreset (index >= factorySize, name);
     return true;
 }
 
