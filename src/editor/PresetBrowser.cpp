@@ -15,10 +15,6 @@ namespace torva::ui
 {
 namespace
 {
-/** Largest favourites file read: a few thousand names fit many times over;
-    anything larger is not ours and would only stall the message thread. */
-constexpr juce::int64 maxFavouritesBytes = 1 << 20;
-
 bool noModifiers (const juce::ModifierKeys& mods)
 {
     return ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
@@ -89,24 +85,7 @@ void PresetBrowser::resized()
 //==============================================================================
 void PresetBrowser::loadFavourites()
 {
-    favourites.clear();
-    const auto file = torva::presets::userDirectory().getChildFile ("favorites.txt");
-
-    if (! file.existsAsFile())
-        return;
-
-    if (file.getSize() > maxFavouritesBytes)
-    {
-        torva::support::log ("Favourites file ignored: larger than 1 MiB: " + file.getFullPathName());
-        return;
-    }
-
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
-
-    for (const auto& line : lines)
-        if (line.containsNonWhitespaceChars())
-            favourites.add (line);
+    favourites = torva::presets::favouritePresets();
 }
 
 juce::String PresetBrowser::categoryOf (const juce::String& storedCategory)

@@ -6,7 +6,6 @@
 #include "editor/Alerts.h"
 #include "editor/FileNotices.h"
 #include "editor/PresetMetaPlate.h"
-#include "model/AtomicFile.h"
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
 #include "model/PresetLists.h"
@@ -15,15 +14,6 @@
 
 namespace torva::ui
 {
-namespace
-{
-juce::File favouritesFile()
-{
-    return torva::presets::userDirectory().getChildFile ("favorites.txt");
-}
-
-} // namespace
-
 //==============================================================================
 void PresetBrowser::toggleFavourite (const juce::String& name)
 {
@@ -32,18 +22,13 @@ void PresetBrowser::toggleFavourite (const juce::String& name)
     else
         favourites.add (name);
 
-    torva::presets::userDirectory().createDirectory();
     writeFavourites();
     repaint();
 }
 
 void PresetBrowser::writeFavourites() const
 {
-    const auto target = favouritesFile();
-    const auto text = favourites.joinIntoString ("\r\n");
-
-    // A failed write never leaves a half-written list in place of the old one.
-    torva::support::replaceFileAtomically (target, text);
+    torva::presets::storeFavouritePresets (favourites);
 }
 
 void PresetBrowser::toggleHidden (const juce::String& name)

@@ -1,6 +1,10 @@
 #include "model/PresetLists.h"
 
+#include "model/AtomicFile.h"
+#include "model/Log.h"
 #include "model/Settings.h"
+#include "model/UserPresets.h"
+#include "model/UserPresetsReader.h"
 
 namespace torva::presets
 {
@@ -8,6 +12,11 @@ namespace
 {
 constexpr const char* recentKey = "recentPresets";
 constexpr const char* hiddenKey = "hiddenPresets";
+
+juce::File favouritesFile()
+{
+    return userDirectory().getChildFile ("favorites.txt");
+}
 
 juce::StringArray linesOf (const char* key)
 {
@@ -68,6 +77,42 @@ void setFactoryPresetHidden (const juce::String& name, bool hidden)
         lines.removeString (name, false);
 
     store (hiddenKey, lines);
+}
+
+juce::StringArray favouritePresets()
+{
+    juce::StringArray favourites;
+    const auto file = favouritesFile();
+
+    if (! file.existsAsFile())
+        return favourites;
+
+    if (file.getSize() > maxFavouritesBytes)
+    {
+        torva::support::log ("Favourites file ignored: larger than 1 MiB: " + file.getFullPathName());
+        return favourites;
+    }
+
+    const auto text = readBoundedText (file, maxFavouritesBytes);
+
+    if (! text.has_value())
+        return favourites;
+
+    juce::StringArray lines;
+    lines.addLines (*text);
+
+    for (const auto& line : lines)
+        if (line.containsNonWhitespaceChars())
+            favourites.add (line);
+
+    return favourites;
+}
+
+bool storeFavouritePresets (const juce::StringArray& names)
+{
+    const auto file = favouritesFile();
+    file.getParentDirectory().createDirectory();
+    return torva::support::replaceFileAtomically (file, names.joinIntoString ("\r\n"));
 }
 
 int recentPresetIndex (const juce::String& line,

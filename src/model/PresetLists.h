@@ -27,6 +27,21 @@ void addRecentPreset (bool isUserPreset, const juce::String& name);
     the settings file at once. */
 void setFactoryPresetHidden (const juce::String& name, bool hidden);
 
+/** Largest favourites file read: a few thousand names fit many times over;
+    anything larger is not ours and would only stall the message thread. */
+inline constexpr juce::int64 maxFavouritesBytes = 1 << 20;
+
+/** The favourite preset names from "favorites.txt" in the user preset
+    folder: blank lines dropped, the others kept exactly as they stand. A
+    missing, unreadable or oversized file (the last one logged), or one that
+    is not a regular file, gives none. Message thread. */
+juce::StringArray favouritePresets();
+
+/** Replaces "favorites.txt" with the names joined by CR LF, whole or not at
+    all, creating the user preset folder first. Returns whether the file now
+    holds them. Message thread. */
+bool storeFavouritePresets (const juce::StringArray& names);
+
 /** What one recent line stands for: an index into the combined preset list
     (factory presets first, then the user preset files), or -1 when it names
     no preset. A "U:" line names the first user file with that name, any other

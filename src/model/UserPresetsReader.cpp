@@ -151,29 +151,34 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text)
     return document.getDocumentElement();
 }
 
-std::unique_ptr<juce::XmlElement> readBoundedXml (const juce::File& file, juce::int64 maxBytes)
+std::optional<juce::String> readBoundedText (const juce::File& file, juce::int64 maxBytes)
 {
     // Only a regular file (links followed): opening a pipe would block.
     struct stat info {};
 
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
         || static_cast<juce::int64> (info.st_size) > maxBytes)
-        return nullptr;
+        return std::nullopt;
 
     // Read at most one byte past the limit, so a file that grew after the
     // size check is still refused without reading all of it.
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return nullptr;
+        return std::nullopt;
 
     juce::MemoryBlock data;
 
     if (in.readIntoMemoryBlock (data, maxBytes + 1) > static_cast<size_t> (maxBytes))
-        return nullptr;
+        return std::nullopt;
 
-    return parseBoundedXml (juce::String::createStringFromData (data.getData(),
-                                                                static_cast<int> (data.getSize())));
+    return juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> readBoundedXml (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto text = readBoundedText (file, maxBytes);
+    return text.has_value() ? parseBoundedXml (*text) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)

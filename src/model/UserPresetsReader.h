@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace torva::presets
 {
@@ -21,9 +22,14 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
     opened. Any thread; allocates. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
 
-/** Reads a whole file of at most maxBytes bytes (any text encoding the
-    framework recognises) and parses it with parseBoundedXml. Returns null for
-    a missing, unreadable, larger or refused file. */
+/** The text of a whole regular file of at most maxBytes bytes (any text
+    encoding the framework recognises). Nothing for a missing, unreadable or
+    larger file, or one that is not a regular file (a pipe would block). */
+std::optional<juce::String> readBoundedText (const juce::File& file, juce::int64 maxBytes);
+
+/** Reads a whole file with readBoundedText and parses it with
+    parseBoundedXml. Returns null for a missing, unreadable, larger or refused
+    file. */
 std::unique_ptr<juce::XmlElement> readBoundedXml (const juce::File& file, juce::int64 maxBytes);
 
 /** The one reader for preset files (load, metadata, import): readBoundedXml

@@ -3,8 +3,10 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "model/AtomicFile.h"
 #include "model/UnitSerials.h"
 #include "model/UserPresets.h"
+#include "model/UserPresetsReader.h"
 
 #include <array>
 
@@ -27,18 +29,15 @@ juce::String defaultSerialText()
 
 bool TorvaProcessor::isNewInstanceRandom()
 {
-    const auto file = newInstanceFile();
-    if (file.getSize() > maxNewInstanceFileBytes)
-        return true;
-
-    return file.loadFileAsString().trim() != defaultSerialText();
+    const auto text = torva::presets::readBoundedText (newInstanceFile(), maxNewInstanceFileBytes);
+    return ! text.has_value() || text->trim() != defaultSerialText();
 }
 
 void TorvaProcessor::setNewInstanceRandom (bool random)
 {
     const auto file = newInstanceFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (random ? juce::String ("random") : defaultSerialText(), false, false, "\r\n");
+    torva::support::replaceFileAtomically (file, random ? juce::String ("random") : defaultSerialText());
 }
 
 juce::String TorvaProcessor::formatName() const
