@@ -1,11 +1,15 @@
-// The recent and hidden preset lists in the settings file: the update rules
-// every writer follows, and what a recent line stands for.
+// The recent, hidden and favourite preset lists: the update rules every
+// writer follows, what a recent line stands for, and how the favourites file
+// is read and replaced.
 
 #include "model/PresetLists.h"
 #include "model/Settings.h"
+#include "model/UserPresets.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -156,4 +160,20 @@ TEST (PresetLists, aRecentLineStandsForTheFirstPresetOfItsKindWithThatName)
     for (const auto& c : cases)
         EXPECT_EQ (torva::presets::recentPresetIndex (c.line, factory, user, hidden, c.showHidden), c.expected)
             << c.line << " showHidden=" << c.showHidden;
+}
+
+TEST (PresetLists, favouritesAreReplacedWholeAndAFavouritesPathThatIsNoRegularFileGivesNoneWithoutBlocking)
+{
+    EXPECT_TRUE (torva::presets::favouritePresets().isEmpty()) << "no folder yet";
+
+    ASSERT_TRUE (torva::presets::storeFavouritePresets ({ "Vocal Lift", "  My Bass " }));
+    const auto file = torva::presets::userDirectory().getChildFile ("favorites.txt");
+    EXPECT_EQ (file.loadFileAsString(), "Vocal Lift\r\n  My Bass ");
+    EXPECT_EQ (torva::presets::favouritePresets(), juce::StringArray ({ "Vocal Lift", "  My Bass " }));
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1)
+        << "no temporary file is left beside the list";
+
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (torva::presets::favouritePresets().isEmpty()) << "a pipe is never opened";
 }
