@@ -7,12 +7,14 @@
 #include "dsp/Calibration.h"
 #include "model/Log.h"
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 
 #include <stdexcept>
 
 namespace
 {
+namespace ids = torva::ids;
 using torva::choices::DualUnit;
 using torva::choices::indexOf;
 
@@ -60,25 +62,25 @@ void TorvaProcessor::syncUnit2FromUnit1()
     // In series the second unit hears the first unit's output, which already
     // carries the output gain: its input is lowered by the same amount so
     // that it starts at the same drive.
-    const auto s = juce::roundToInt (parameterPlain ("dualUnit")) == indexOf (DualUnit::serial) ? 1.0f : 0.0f;
+    const auto s = juce::roundToInt (parameterPlain (ids::dualUnit)) == indexOf (DualUnit::serial) ? 1.0f : 0.0f;
 
-    setParameterPlain ("input2", plainOf (raw.input) - s * plainOf (raw.output));
-    setParameterPlain ("output2", plainOf (raw.output));
-    setParameterPlain ("attack2", plainOf (raw.attack));
-    setParameterPlain ("scHpf2", parameterPlain ("scHpf"));
-    setParameterPlain ("release2", plainOf (raw.release));
-    setParameterPlain ("unit2Ratio1", plainOf (raw.ratio1));
-    setParameterPlain ("unit2Ratio2", plainOf (raw.ratio2));
-    setParameterPlain ("unit2Ratio3", plainOf (raw.ratio3));
-    setParameterPlain ("unit2Ratio4", plainOf (raw.ratio4));
-    setParameterPlain ("side2Input", plainOf (raw.sideInput) - s * plainOf (raw.sideOutput));
-    setParameterPlain ("side2Output", plainOf (raw.sideOutput));
-    setParameterPlain ("side2Attack", plainOf (raw.sideAttack));
-    setParameterPlain ("side2Release", plainOf (raw.sideRelease));
-    setParameterPlain ("side2Ratio1", plainOf (raw.sideRatio1));
-    setParameterPlain ("side2Ratio2", plainOf (raw.sideRatio2));
-    setParameterPlain ("side2Ratio3", plainOf (raw.sideRatio3));
-    setParameterPlain ("side2Ratio4", plainOf (raw.sideRatio4));
+    setParameterPlain (ids::input2, plainOf (raw.input) - s * plainOf (raw.output));
+    setParameterPlain (ids::output2, plainOf (raw.output));
+    setParameterPlain (ids::attack2, plainOf (raw.attack));
+    setParameterPlain (ids::scHpf2, parameterPlain (ids::scHpf));
+    setParameterPlain (ids::release2, plainOf (raw.release));
+    setParameterPlain (ids::unit2Ratio1, plainOf (raw.ratio1));
+    setParameterPlain (ids::unit2Ratio2, plainOf (raw.ratio2));
+    setParameterPlain (ids::unit2Ratio3, plainOf (raw.ratio3));
+    setParameterPlain (ids::unit2Ratio4, plainOf (raw.ratio4));
+    setParameterPlain (ids::side2Input, plainOf (raw.sideInput) - s * plainOf (raw.sideOutput));
+    setParameterPlain (ids::side2Output, plainOf (raw.sideOutput));
+    setParameterPlain (ids::side2Attack, plainOf (raw.sideAttack));
+    setParameterPlain (ids::side2Release, plainOf (raw.sideRelease));
+    setParameterPlain (ids::side2Ratio1, plainOf (raw.sideRatio1));
+    setParameterPlain (ids::side2Ratio2, plainOf (raw.sideRatio2));
+    setParameterPlain (ids::side2Ratio3, plainOf (raw.sideRatio3));
+    setParameterPlain (ids::side2Ratio4, plainOf (raw.sideRatio4));
 }
 
 void TorvaProcessor::timerCallback()
@@ -86,7 +88,7 @@ void TorvaProcessor::timerCallback()
     applyCapturedControllers();
     applyPendingLatency();
 
-    const auto dual = juce::roundToInt (parameterPlain ("dualUnit"));
+    const auto dual = juce::roundToInt (parameterPlain (ids::dualUnit));
     applyDualUnitLink (dual);
     updateStereoSplit();
     applyInputLearnResult();
@@ -135,7 +137,7 @@ void TorvaProcessor::applyDualUnitLink (int dual)
     // Turning the second unit on starts it unlinked; once unlinked, unit 2
     // is seeded from unit 1 a single time.
     if (lastDualUnit == indexOf (DualUnit::off) && dual != indexOf (DualUnit::off) && plainOf (raw.unitLink) > 0.5f)
-        setParameterPlain ("unitLink", 0.0f);
+        setParameterPlain (ids::unitLink, 0.0f);
 
     lastDualUnit = dual;
 
@@ -169,9 +171,9 @@ void TorvaProcessor::applyInputLearnResult()
     // brings the measured level to the target.
     const auto input = target + 24.0f - measured
                      - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
-    setParameterPlain ("input", juce::jlimit (0.0f, 48.0f, input));
+    setParameterPlain (ids::input, juce::jlimit (0.0f, 48.0f, input));
 
-    if (plainOf (raw.delta) < 0.5f && parameterPlain ("scListen") < 0.5f)
+    if (plainOf (raw.delta) < 0.5f && parameterPlain (ids::scListen) < 0.5f)
         engine.outputLearnRequest.store (true);
 }
 
@@ -194,16 +196,16 @@ void TorvaProcessor::applyOutputLearnResult (int dual)
 
     if (dual == indexOf (DualUnit::off) || linked)
     {
-        correct ("output");
+        correct (ids::output);
     }
     else if (dual == indexOf (DualUnit::serial))
     {
-        correct ("output2");
+        correct (ids::output2);
     }
     else if (dual == indexOf (DualUnit::parallel))
     {
-        correct ("output");
-        correct ("output2");
+        correct (ids::output);
+        correct (ids::output2);
     }
 }
 
