@@ -4,6 +4,7 @@
 #include "editor/MainMenu.h"
 
 #include "editor/EditorContent.h"
+#include "editor/EditorSizing.h"
 #include "editor/Toolbar.h"
 #include "model/Log.h"
 #include "model/ParameterIds.h"
@@ -28,12 +29,39 @@ juce::PopupMenu::Item subMenuItem (const juce::String& text, const juce::PopupMe
     return item;
 }
 
-juce::PopupMenu::Options mainMenuOptions (juce::Component& button)
+juce::PopupMenu::Options mainMenuOptions (juce::Component& target)
 {
     return juce::PopupMenu::Options()
-        .withTargetComponent (&button)
+        .withTargetComponent (&target)
         .withMinimumWidth (236)
         .withMaximumNumColumns (1);
+}
+
+float fittingMenuScale (float editorScale, int contentHeight, int workAreaHeight) noexcept
+{
+    using torva::editor::minimumScale;
+
+    if (contentHeight <= 0 || workAreaHeight <= 0)
+        return editorScale;
+
+    const auto fitting = static_cast<float> (workAreaHeight) / static_cast<float> (contentHeight + menuDisplayMargin);
+    return juce::jmin (editorScale, juce::jmax (fitting, minimumScale));
+}
+
+MenuAnchor::MenuAnchor (juce::Component& owner, float scale)
+{
+    const auto ownScale = juce::Component::getApproximateScaleFactorForComponent (&owner);
+    const auto extra = ownScale > 0.0f && scale > 0.0f ? scale / ownScale : 1.0f;
+
+    setTransform (juce::AffineTransform::scale (extra));
+    setBounds (0, 0, juce::roundToInt (std::ceil (static_cast<float> (owner.getWidth()) / extra)),
+               juce::roundToInt (std::ceil (static_cast<float> (owner.getHeight()) / extra)));
+    owner.addAndMakeVisible (this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MenuAnchor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::ignored);
 }
 
 juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& tip)
@@ -311,8 +339,27 @@ void TorvaEditor::Toolbar::showMenu()
 {
     // A window of its own, scaled like the button it drops from: the editor
     // is too short for the rows, and a parent that is too short makes the
-    // framework split a menu into columns.
-    buildMenu().showMenuAsync (torva::ui::mainMenuOptions (menuButton));
+    // framework split a menu into columns. Where the display is too short
+    // for all rows at the editor's scale, the menu opens smaller rather than
+    // scrolling.
+    auto menu = buildMenu();
+    auto& look = menuLook != nullptr ? *menuLook : juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto options = torva::ui::mainMenuOptions (menuButton);
+    auto scale = juce::Component::getApproximateScaleFactorForComponent (&menuButton);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (menuButton.getScreenBounds()))
+        scale = torva::ui::fittingMenuScale (scale, torva::ui::menuContentHeight (menu, look, options),
+                                             display->userArea.getHeight());
+
+    menuAnchor = std::make_unique<torva::ui::MenuAnchor> (menuButton, scale);
+    juce::Component::SafePointer<Toolbar> self (this);
+    const auto* anchor = menuAnchor.get();
+
+    menu.showMenuAsync (torva::ui::mainMenuOptions (*menuAnchor), [self, anchor] (int) {
+        // A menu opened since has its own anchor.
+        if (self != nullptr && self->menuAnchor.get() == anchor)
+            self->menuAnchor.reset();
+    });
 }
 
 void TorvaEditor::Toolbar::toggleTooltips()

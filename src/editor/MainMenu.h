@@ -13,7 +13,32 @@ juce::PopupMenu::Item subMenuItem (const juce::String& text, const juce::PopupMe
 juce::PopupMenu::Item tipItem (juce::PopupMenu::Item item, const juce::String& tip);
 
 /** How the main menu is shown: in a window of its own that drops from the
-    button, at the button's scale (the editor's), always in one column (on
-    a display too short for all rows it scrolls), at least 236 wide. */
-juce::PopupMenu::Options mainMenuOptions (juce::Component& button);
+    target (the menu button, or the MenuAnchor over it), at the target's
+    scale, always in one column, at least 236 wide. */
+juce::PopupMenu::Options mainMenuOptions (juce::Component& target);
+
+/** The framework keeps a menu this many (menu) pixels shorter than its
+    display; a taller menu scrolls. */
+inline constexpr int menuDisplayMargin = 24;
+
+/** The scale a menu of the content height (at scale 1) is shown at: the
+    editor's, or less where the work area is too short for all its rows at
+    the editor's scale, so that it never has to scroll; not below the
+    smallest UI scale (a display shorter than that scrolls). */
+float fittingMenuScale (float editorScale, int contentHeight, int workAreaHeight) noexcept;
+
+/** What a menu drops from when it is to open at another scale than the
+    component it belongs to: a transparent cover over that component, scaled
+    by `scale` / the component's own scale (the framework takes a menu's
+    scale from the component it drops from) and sized so that it covers the
+    component exactly on screen. While the menu is open it takes the clicks
+    on the component, so a click there closes the menu instead of opening it
+    again. Message thread. */
+class MenuAnchor : public juce::Component
+{
+public:
+    MenuAnchor (juce::Component& owner, float scale);
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
 } // namespace torva::ui

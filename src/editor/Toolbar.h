@@ -159,6 +159,8 @@ public:
     torva::ui::ToolButton undoButton { "undo", false };
     torva::ui::ToolButton redoButton { "redo", false };
     torva::ui::ToolButton menuButton { "menu", false };
+    /** Over the menu button while the main menu is open (see showMenu). */
+    std::unique_ptr<juce::Component> menuAnchor;
     torva::ui::ToolButton defaultButton { "default", false };
     std::array<std::unique_ptr<torva::ui::ToolButton>, 4> slotButtons;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace torva::ui
 {
@@ -22,6 +23,14 @@ namespace
     constexpr float textInset = 9.0f;
 
     const juce::Colour dimText = shade (0x66c9c3b0);
+
+    // A row is measured with its note, as the framework measures a plain
+    // row, so that label and note fit side by side.
+    juce::String textForMeasurement (const juce::PopupMenu::Item& item)
+    {
+        const auto& note = item.shortcutKeyDescription;
+        return note.isEmpty() ? item.text : item.text + "   " + note;
+    }
 
     // The sub-menu arrow: the embedded faces have no such glyph, so it is a
     // small right-pointing triangle on the capitals' mid-height, about as
@@ -224,11 +233,42 @@ void TipRow::paint (juce::Graphics& g)
 
 void TipRow::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    // Measured with its note, as the framework measures a plain row, so that
-    // label and note fit side by side.
-    const auto& note = rowItem.shortcutKeyDescription;
-    const auto measured = note.isEmpty() ? rowItem.text : rowItem.text + "   " + note;
-    getLookAndFeel().getIdealPopupMenuItemSizeWithOptions (measured, false, -1, idealWidth, idealHeight,
-                                                           juce::PopupMenu::Options());
+    getIdealSizeIn (getLookAndFeel(), idealWidth, idealHeight);
+}
+
+void TipRow::getIdealSizeIn (juce::LookAndFeel& look, int& idealWidth, int& idealHeight) const
+{
+    look.getIdealPopupMenuItemSizeWithOptions (textForMeasurement (rowItem), false, -1, idealWidth, idealHeight,
+                                               juce::PopupMenu::Options());
+}
+
+int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, const juce::PopupMenu::Options& options)
+{
+    std::vector<const juce::PopupMenu::Item*> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back (&it.getItem());
+
+    if (! items.empty() && items.back()->isSeparator)
+        items.pop_back();
+
+    auto height = 2 * look.getPopupMenuBorderSizeWithOptions (options);
+
+    for (const auto* item : items)
+    {
+        // The framework's own starting size for a row that sets nothing.
+        int w = 80, h = 16;
+
+        if (const auto* tipRow = dynamic_cast<const TipRow*> (item->customComponent.get()))
+            tipRow->getIdealSizeIn (look, w, h);
+        else if (item->customComponent != nullptr)
+            item->customComponent->getIdealSize (w, h);
+        else
+            look.getIdealPopupMenuItemSizeWithOptions (textForMeasurement (*item), item->isSeparator,
+                                                       options.getStandardItemHeight(), w, h, options);
+
+        height += juce::jlimit (1, 600, h);
+    }
+
+    return height;
 }
 } // namespace torva::ui

@@ -48,9 +48,18 @@ public:
     void paint (juce::Graphics& g) override;
     void getIdealSize (int& idealWidth, int& idealHeight) override;
 
+    /** The size the row asks for when its menu is drawn with the look. */
+    void getIdealSizeIn (juce::LookAndFeel& look, int& idealWidth, int& idealHeight) const;
+
     const juce::PopupMenu::Item& getRowItem() const noexcept { return rowItem; }
 
 private:
     juce::PopupMenu::Item rowItem;
 };
+
+/** The height, at scale 1, that the framework gives the window of the menu
+    drawn with the look when it lays the menu out in one column: each row's
+    ideal height (a trailing separator is left out, as the framework leaves
+    it out) and the border above and below. */
+int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, const juce::PopupMenu::Options& options);
 } // namespace torva::ui

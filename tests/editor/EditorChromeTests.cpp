@@ -216,6 +216,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
         { "drawer closed, dual off", false, 0.0f, false, false },
         { "drawer open, dual on, an update known, controllers mapped", true, 1.0f, true, true },
         { "drawer closed, dual on", false, 2.0f, false, true },
+        { "drawer closed, dual off, an update known", false, 0.0f, true, false },
     };
 
     for (const auto scale : { 0.75f, 1.0f, 2.0f })
@@ -239,8 +240,6 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
             editor->content->toolbar.showMenu();
             ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 1; }));
             auto* menu = menuWindows().front();
-
-            EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), shownScale * juce::Desktop::getInstance().getGlobalScaleFactor());
 
             const auto items = editor->content->toolbar.buildMenu();
             std::vector<const juce::PopupMenu::Item*> entries;
@@ -266,13 +265,31 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
                 }
             }
 
-            // All rows are on the screen unless the display is too short for
-            // the menu at this scale (it scrolls then, still one column).
+            // The menu is at the editor's scale where the display's work area
+            // holds all its rows at that scale, else just small enough that
+            // it does; it never scrolls and lies wholly on the work area.
+            const auto menuScale = menu->getDesktopScaleFactor() / juce::Desktop::getInstance().getGlobalScaleFactor();
             const auto menuHeight = rows.back()->getBottom() - rows.front()->getY() + 20;
-            const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            const auto display = work();
             if (static_cast<float> (menuHeight + 24) * shownScale <= static_cast<float> (display.getHeight()))
             {
-                EXPECT_LE (rows.back()->getBottom(), menu->getHeight()) << "the menu scrolls";
+                EXPECT_FLOAT_EQ (menuScale, shownScale);
+            }
+            else
+            {
+                EXPECT_LT (menuScale, shownScale);
+                EXPECT_GT (static_cast<float> (menuHeight + 24 + 1) * menuScale, static_cast<float> (display.getHeight()))
+                    << "smaller than needed";
+            }
+
+            EXPECT_LE (rows.back()->getBottom(), menu->getHeight()) << "the menu scrolls";
+
+            // The update row makes the menu its tallest; a 1080-pixel display
+            // keeps the editor at 200 % for it, so the case above is met at
+            // the largest scale.
+            if (scale == 2.0f && state.update && ! state.drawer && display.getHeight() >= 1080)
+            {
+                EXPECT_FLOAT_EQ (shownScale, 2.0f);
             }
 
             const auto menuOnScreen = menu->getPeer()->getBounds();

@@ -6,6 +6,7 @@
 #include "editor/EditorTooltips.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
+#include "editor/MainMenu.h"
 #include "ui/Menus.h"
 
 #include <gtest/gtest.h>
@@ -458,5 +459,59 @@ TEST (MainMenuActions, rowsCallTheirOperationsOnTheProcessorAndTheCards)
     choose (find (menu, "About TORVA-52"));
     choose (find (menu, "Init preset"));
     EXPECT_EQ (abouts, 1);
+}
+} // namespace
+
+namespace
+{
+TEST (MainMenuScale, theMenuKeepsTheEditorsScaleUnlessTheWorkAreaIsTooShortForItsRows)
+{
+    using torva::ui::fittingMenuScale;
+
+    struct Case
+    {
+        float editorScale;
+        int contentHeight, workAreaHeight;
+        float expected;
+    };
+
+    // 509 + 24 menu pixels fit 1080 at 2.0; 541 + 24 need 1080 / 565.
+    const Case cases[] { { 2.0f, 509, 1080, 2.0f },     { 2.0f, 541, 1080, 1080.0f / 565.0f },
+                         { 1.0f, 541, 1080, 1.0f },     { 1.5f, 1000, 600, 0.75f }, // too short even at 75 %: it scrolls
+                         { 1.25f, 0, 1080, 1.25f },     { 1.25f, 400, 0, 1.25f } }; // nothing measured: unchanged
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (fittingMenuScale (c.editorScale, c.contentHeight, c.workAreaHeight), c.expected)
+            << c.editorScale << ", " << c.contentHeight << " in " << c.workAreaHeight;
+}
+
+TEST (MainMenuScale, theAnchorCoversTheButtonOnScreenAtTheScaleItIsGivenAndTakesItsClicks)
+{
+    struct Case
+    {
+        float editorScale, menuScale;
+    };
+
+    for (const auto& c : { Case { 2.0f, 1.6f }, Case { 1.0f, 1.0f }, Case { 1.5f, 0.75f } })
+    {
+        SCOPED_TRACE (juce::String (c.editorScale) + " > " + juce::String (c.menuScale));
+        juce::Component window, content, button;
+        window.setBounds (0, 0, 2000, 1000);
+        window.setVisible (true);
+        window.addAndMakeVisible (content);
+        content.setBounds (0, 0, 900, 405);
+        content.setTransform (juce::AffineTransform::scale (c.editorScale));
+        content.addAndMakeVisible (button);
+        button.setBounds (859, 6, 29, 25);
+
+        const torva::ui::MenuAnchor anchor (button, c.menuScale);
+
+        EXPECT_NEAR (juce::Component::getApproximateScaleFactorForComponent (&anchor), c.menuScale, 1.0e-4f);
+        const auto covered = window.getLocalArea (&anchor, anchor.getLocalBounds());
+        const auto shown = window.getLocalArea (&button, button.getLocalBounds());
+        EXPECT_LE ((covered.getPosition() - shown.getPosition()).getDistanceFromOrigin(), 1) << covered.toString();
+        EXPECT_LE ((covered.getBottomRight() - shown.getBottomRight()).getDistanceFromOrigin(), 2) << covered.toString();
+        EXPECT_EQ (window.getComponentAt (shown.getCentre()), &anchor);
+    }
 }
 } // namespace
