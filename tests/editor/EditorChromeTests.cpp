@@ -4,12 +4,11 @@
 #include "editor/Alerts.h"
 #include "editor/EditorContent.h"
 #include "editor/EditorLook.h"
+#include "editor/EditorWindowKit.h"
 #include "editor/EditorTooltips.h"
 #include "editor/TorvaEditor.h"
-#include "model/Settings.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
-#include "support/QuietX.h"
 #include "ui/Menus.h"
 #include "ui/SamePixels.h"
 #include "ui/SymbolText.h"
@@ -17,34 +16,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace
 {
+using torva::test::HostWindow;
 using torva::test::samePixels;
 
-/** The standalone application's arrangement: the editor in a desktop window. */
-struct HostWindow : juce::DocumentWindow
-{
-    HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
-    void closeButtonPressed() override {}
-};
-
-class EditorChrome : public ::testing::Test
+class EditorChrome : public torva::test::EditorWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        torva::test::quietenXErrors();
-        auto* settings = torva::settings::get();
-        settings->setValue ("checkForUpdates", false);
-        settings->setValue ("firstRunGuideDone", true);
-        settings->saveIfNeeded();
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -58,29 +41,11 @@ protected:
     {
         processor.uiScale = scale;
         host.reset();
-        editor.reset (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+        editor = newEditor();
         host = std::make_unique<HostWindow>();
         host->setContentNonOwned (editor.get(), true);
-        host->setTopLeftPosition (work().getPosition() + juce::Point<int> (20, 20));
+        host->setTopLeftPosition (workArea().getPosition() + juce::Point<int> (20, 20));
         host->setVisible (true);
-    }
-
-    static juce::Rectangle<int> work()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    }
-
-    /** Runs the message loop until everything posted so far has run. */
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round)
-        {
-            auto done = std::make_shared<std::atomic<bool>> (false);
-            juce::MessageManager::callAsync ([done] { done->store (true); });
-
-            while (! done->load())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
     }
 
     template <typename Condition>
@@ -171,7 +136,6 @@ protected:
         return nullptr;
     }
 
-    TorvaProcessor processor;
     std::unique_ptr<TorvaEditor> editor;
     std::unique_ptr<HostWindow> host; // made after the X error handler is in place
 };
@@ -270,7 +234,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
             // it does; it never scrolls and lies wholly on the work area.
             const auto menuScale = menu->getDesktopScaleFactor() / juce::Desktop::getInstance().getGlobalScaleFactor();
             const auto menuHeight = rows.back()->getBottom() - rows.front()->getY() + 20;
-            const auto display = work();
+            const auto display = workArea();
             if (static_cast<float> (menuHeight + 24) * shownScale <= static_cast<float> (display.getHeight()))
             {
                 EXPECT_FLOAT_EQ (menuScale, shownScale);
@@ -455,7 +419,7 @@ TEST_F (EditorChrome, ATooltipAt200PercentIsDrawnAtTheEditorsScaleInTheProductsL
 
     EXPECT_FLOAT_EQ (tips->getDesktopScaleFactor(), scale);
     EXPECT_TRUE (tips->isOnDesktop());
-    EXPECT_TRUE (work().contains (tips->getPeer()->getBounds())) << tips->getPeer()->getBounds().toString();
+    EXPECT_TRUE (workArea().contains (tips->getPeer()->getBounds())) << tips->getPeer()->getBounds().toString();
 
     // The window as it is painted at its scale, against the product's
     // tooltip drawn directly at that scale.
@@ -485,7 +449,7 @@ TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfM
     std::unique_ptr<TorvaEditor> other (dynamic_cast<TorvaEditor*> (otherProcessor.createEditor()));
     auto otherHost = std::make_unique<HostWindow>();
     otherHost->setContentNonOwned (other.get(), true);
-    otherHost->setTopLeftPosition (work().getPosition() + juce::Point<int> (40, 500));
+    otherHost->setTopLeftPosition (workArea().getPosition() + juce::Point<int> (40, 500));
     otherHost->setVisible (true);
 
 

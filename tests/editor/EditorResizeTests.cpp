@@ -4,11 +4,10 @@
 
 #include "editor/EditorContent.h"
 #include "editor/EditorSizing.h"
-#include "editor/TorvaEditor.h"
+#include "editor/EditorWindowKit.h"
 #include "editor/ToolbarTestKit.h"
-#include "model/Settings.h"
+#include "editor/TorvaEditor.h"
 #include "processor/PluginProcessor.h"
-#include "support/QuietX.h"
 #include "ui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -20,46 +19,12 @@
 
 namespace
 {
+using torva::test::HostWindow;
 using torva::test::leftButton;
 using torva::test::mouseEvent;
 
-class EditorResize : public ::testing::Test
+class EditorResize : public torva::test::EditorWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        torva::test::quietenXErrors();
-        auto* settings = torva::settings::get();
-        settings->setValue ("checkForUpdates", false);
-        settings->setValue ("firstRunGuideDone", true);
-        settings->saveIfNeeded();
-    }
-
-    std::unique_ptr<TorvaEditor> open()
-    {
-        return std::unique_ptr<TorvaEditor> (dynamic_cast<TorvaEditor*> (processor.createEditor()));
-    }
-
-    static juce::Rectangle<int> workArea()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    }
-
-    /** Runs the message loop until everything posted so far, and what that
-        posts in turn, has been delivered (three rounds of a marker). */
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round)
-        {
-            auto done = std::make_shared<std::atomic<bool>> (false);
-            juce::MessageManager::callAsync ([done] { done->store (true); });
-
-            while (! done->load())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-    }
-
-    TorvaProcessor processor;
 };
 
 juce::ResizableCornerComponent* cornerOf (juce::Component& editor)
@@ -122,13 +87,6 @@ struct ResizeCounter : juce::ComponentListener
     std::atomic<int> offThread { 0 };
 };
 
-/** The standalone application's arrangement: a desktop window that follows
-    the editor's size and that the editor may move. */
-struct HostWindow : juce::DocumentWindow
-{
-    HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
-    void closeButtonPressed() override {}
-};
 } // namespace
 
 TEST_F (EditorResize, ACornerDragOf200PixelsInStepsOfAnySizeScalesInProportionAndKeepsItsCorner)
@@ -140,7 +98,7 @@ TEST_F (EditorResize, ACornerDragOf200PixelsInStepsOfAnySizeScalesInProportionAn
             SCOPED_TRACE (juce::String (distance) + " px in steps of " + juce::String (step));
             processor.uiScale = 1.0f;
             processor.advancedOpen = false;
-            auto editor = open();
+            auto editor = newEditor();
 
             // Along the window's diagonal, as a hand drags a corner.
             EXPECT_TRUE (dragCorner (*editor, { distance, distance * 405 / 900 }, step)) << "the corner was lost during the drag";
@@ -183,7 +141,7 @@ TEST_F (EditorResize, EnlargingAWindowNearTheDisplaysEdgeKeepsTheWholeWindowInsi
         SCOPED_TRACE (c.what);
         processor.uiScale = 1.0f;
         processor.advancedOpen = false;
-        auto editor = open();
+        auto editor = newEditor();
         HostWindow host;
         juce::Component* window = editor.get();
 
@@ -271,7 +229,7 @@ TEST_F (EditorResize, TheUiSizeMenuMovesTheApplicationWindowBackOntoTheDisplay)
 TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTheMessageThread)
 {
     processor.uiScale = 1.0f;
-    auto editor = open();
+    auto editor = newEditor();
     ResizeCounter counter;
     editor->addComponentListener (&counter);
     auto* dual = processor.apvts.getParameter ("dualUnit");
@@ -315,7 +273,7 @@ TEST_F (EditorResize, AnEditorBuiltOnAHostThreadHasItsSizeBeforeAnyMessageIsHand
     // A VST3 host on Linux builds the editor on its own thread, which is not
     // the framework's message thread until the host attaches its run loop.
     std::unique_ptr<TorvaEditor> editor;
-    std::thread host ([this, &editor] { editor = open(); });
+    std::thread host ([this, &editor] { editor = newEditor(); });
     host.join();
     ASSERT_NE (editor, nullptr);
 
@@ -334,7 +292,7 @@ TEST_F (EditorResize, AnEditorBuiltOnAHostThreadHasItsSizeBeforeAnyMessageIsHand
 
 TEST_F (EditorResize, AResizeStillPendingWhenTheEditorIsDeletedIsDropped)
 {
-    auto editor = open();
+    auto editor = newEditor();
     auto* dual = processor.apvts.getParameter ("dualUnit");
 
     std::thread automation ([dual] {
@@ -349,7 +307,7 @@ TEST_F (EditorResize, AResizeStillPendingWhenTheEditorIsDeletedIsDropped)
     // The queued parameter update and resize find nothing to act on.
     settle();
 
-    auto again = open();
+    auto again = newEditor();
     ASSERT_NE (again, nullptr);
     auto& content = *again->content;
     EXPECT_EQ (content.unit2 != nullptr, dual->getValue() > 0.0f);

@@ -3,8 +3,8 @@
 
 #include "editor/EditorContent.h"
 #include "editor/EditorSizing.h"
+#include "editor/EditorWindowKit.h"
 #include "editor/TorvaEditor.h"
-#include "model/Settings.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,30 +15,8 @@
 
 namespace
 {
-class EditorWindow : public ::testing::Test
+class EditorWindow : public torva::test::EditorWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        auto* settings = torva::settings::get();
-        settings->setValue ("checkForUpdates", false);
-        settings->setValue ("firstRunGuideDone", true);
-        settings->saveIfNeeded();
-    }
-
-    std::unique_ptr<TorvaEditor> open()
-    {
-        return std::unique_ptr<TorvaEditor> (dynamic_cast<TorvaEditor*> (processor.createEditor()));
-    }
-
-    static std::optional<int> primaryDisplayHeight()
-    {
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            return display->userArea.getHeight();
-        return std::nullopt;
-    }
-
-    TorvaProcessor processor;
 };
 
 /** Records its own undo and redo, so a key's effect on the undo history is
@@ -68,7 +46,7 @@ TEST_F (EditorWindow, TheWindowTakesItsSizeLimitsAndContentScaleFromTheUiScaleAn
         processor.uiScale = c.scale;
         processor.advancedOpen = c.drawerOpen;
 
-        auto editor = open();
+        auto editor = newEditor();
         ASSERT_NE (editor, nullptr);
         const auto expected = torva::editor::computeEditorGeometry (c.scale, c.rackHeight, primaryDisplayHeight());
 
@@ -103,7 +81,7 @@ TEST_F (EditorWindow, AResizeToANewWidthStoresTheScaleItImpliesAndTheHeightFollo
     {
         SCOPED_TRACE (c.width);
         processor.uiScale = 1.0f;
-        auto editor = open();
+        auto editor = newEditor();
         editor->setSize (c.width, 300);
 
         EXPECT_FLOAT_EQ (processor.uiScale.load(), c.storedScale);
@@ -172,7 +150,7 @@ TEST_F (EditorWindow, TooltipWindowExistsExactlyWhileTooltipsAreOnAndUsesTheEdit
     {
         SCOPED_TRACE (tooltips);
         processor.tooltipsOn = tooltips;
-        auto owner = open();
+        auto owner = newEditor();
         auto* editor = owner.get();
         ASSERT_NE (editor, nullptr);
 
@@ -192,7 +170,7 @@ TEST_F (EditorWindow, TooltipWindowExistsExactlyWhileTooltipsAreOnAndUsesTheEdit
 
 TEST_F (EditorWindow, ChoosingASingleStereoSideWithAnEditorOpenSplitsTheSidesAtOnce)
 {
-    auto editor = open();
+    auto editor = newEditor();
     auto* stereoEdit = processor.apvts.getParameter ("stereoEdit");
     auto* stereoSplit = processor.apvts.getRawParameterValue ("stereoSplit");
     ASSERT_NE (stereoEdit, nullptr);

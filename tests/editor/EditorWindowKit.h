@@ -1,0 +1,77 @@
+#pragma once
+
+// What the editor-window tests share: a processor whose editor opens as a
+// returning user sees it (no update check, no first-run guide), the display
+// it opens on, the standalone application's window, and a way to let posted
+// messages run.
+
+#include "editor/TorvaEditor.h"
+#include "model/Settings.h"
+#include "processor/PluginProcessor.h"
+#include "support/QuietX.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace torva::test
+{
+/** The standalone application's arrangement: a desktop window that follows
+    the editor's size and that the editor may move. */
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
+    void closeButtonPressed() override {}
+};
+
+class EditorWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quietenXErrors();
+        auto* settings = torva::settings::get();
+        settings->setValue ("checkForUpdates", false);
+        settings->setValue ("firstRunGuideDone", true);
+        settings->saveIfNeeded();
+    }
+
+    /** A new editor of the processor, not yet in a window. */
+    std::unique_ptr<TorvaEditor> newEditor()
+    {
+        return std::unique_ptr<TorvaEditor> (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+    }
+
+    /** The primary display's work area. */
+    static juce::Rectangle<int> workArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    /** The height of the primary display's work area, when there is one. */
+    static std::optional<int> primaryDisplayHeight()
+    {
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            return display->userArea.getHeight();
+        return std::nullopt;
+    }
+
+    /** Runs the message loop until everything posted so far, and what that
+        posts in turn, has been delivered (three rounds of a marker). */
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { done->store (true); });
+
+            while (! done->load())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+
+    TorvaProcessor processor;
+};
+} // namespace torva::test
