@@ -3,6 +3,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "model/ParameterChoices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,7 +118,8 @@ torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
     s.unit2.ratioMask = keys (raw.unit2Ratio1, raw.unit2Ratio2, raw.unit2Ratio3, raw.unit2Ratio4);
     s.unit2.scHpfHz = asIs (raw.scHpf2);
 
-    s.stereoSplit = s.stereoMode != 0 && isOn (raw.stereoSplit);
+    s.stereoSplit =
+        s.stereoMode != torva::choices::indexOf (torva::choices::StereoMode::link) && isOn (raw.stereoSplit);
 
     s.side = s.unit;
     s.side.attackUs = asIs (raw.sideAttack);

@@ -6,6 +6,7 @@
 
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
+#include "model/ParameterIds.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
 #include "processor/SnapshotValues.h"
@@ -244,7 +245,7 @@ juce::ValueTree parameterTreeOffMessageThread (TorvaProcessor& processor, const 
 
 void migrate (juce::ValueTree& tree, int version)
 {
-    auto serial = paramChild (tree, "unitSerial");
+    auto serial = paramChild (tree, torva::ids::unitSerial);
 
     if (serial.isValid())
     {
@@ -258,21 +259,21 @@ void migrate (juce::ValueTree& tree, int version)
     if (torva::clampedInt (tree[instanceSerialProp], -1, 1000000, 0) == legacySerial)
         tree.setProperty (instanceSerialProp, legacySerialReplacement, nullptr);
 
-    if (version <= 2 && ! paramChild (tree, "scHpf2").isValid())
+    if (version <= 2 && ! paramChild (tree, torva::ids::scHpf2).isValid())
     {
-        const auto scHpf = paramChild (tree, "scHpf");
+        const auto scHpf = paramChild (tree, torva::ids::scHpf);
         const auto value = scHpf.isValid() && scHpf.hasProperty (paramValueProp) ? scHpf[paramValueProp] : juce::var (0.0);
 
         juce::ValueTree added { paramType };
-        added.setProperty (paramIdProp, "scHpf2", nullptr);
+        added.setProperty (paramIdProp, torva::ids::scHpf2, nullptr);
         added.setProperty (paramValueProp, value, nullptr);
         tree.appendChild (added, nullptr);
     }
 
-    if (version <= 1 && ! paramChild (tree, "headroomAuto").isValid())
+    if (version <= 1 && ! paramChild (tree, torva::ids::headroomAuto).isValid())
     {
         juce::ValueTree added { paramType };
-        added.setProperty (paramIdProp, "headroomAuto", nullptr);
+        added.setProperty (paramIdProp, torva::ids::headroomAuto, nullptr);
         added.setProperty (paramValueProp, 0.0, nullptr);
         tree.appendChild (added, nullptr);
     }

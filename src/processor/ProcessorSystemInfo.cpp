@@ -3,6 +3,7 @@
 #include "processor/ProcessorSystemInfo.h"
 
 #include "model/Log.h"
+#include "model/ParameterIds.h"
 #include "model/Settings.h"
 #include "processor/PluginProcessor.h"
 
@@ -97,7 +98,7 @@ juce::String TorvaProcessor::getSystemInfo() const
     lines.add (cpu);
 
     lines.add (audioLine (getSampleRate(), getBlockSize(), getLatencySamples(),
-                          roundedChoice (apvts, "os", 0, 2), isNonRealtime()));
+                          roundedChoice (apvts, torva::ids::os, 0, 2), isNonRealtime()));
 
     const auto sidechainOn = getBusCount (true) > 1 && channelsOf (getBus (true, 1)) > 0;
     lines.add ("Layout: " + juce::String (channelsOf (getBus (true, 0))) + " in / "
@@ -105,10 +106,10 @@ juce::String TorvaProcessor::getSystemInfo() const
                + (sidechainOn ? "on" : "off"));
 
     static constexpr const char* tolerances[] { "Off", "Light", "Vintage" };
-    const auto serial = unitChosen.load() ? roundedChoice (apvts, "unitSerial", std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+    const auto serial = unitChosen.load() ? roundedChoice (apvts, torva::ids::unitSerial, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
                                           : instanceSerial.load();
     lines.add ("Unit: " + unitSerialText (serial)
-               + ", tolerance " + tolerances[roundedChoice (apvts, "tolerance", 0, 2)]
+               + ", tolerance " + tolerances[roundedChoice (apvts, torva::ids::tolerance, 0, 2)]
                + ", voicing " + juce::String (voicing.load()));
 
     lines.add ("Settings: " + torva::support::anonymisedPath (torva::settings::defaultFolder()));
