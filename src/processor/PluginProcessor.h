@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -397,6 +399,39 @@ private:
         int sidechain = 0; // 0 when the sidechain is not active
     };
     ChannelCounts channelCounts() const noexcept;
+
+    //==========================================================================
+    // Saved-state restore pieces (message thread, or a host thread)
+
+    /** How stored values reach the parameters. */
+    enum class StoredValueWrite
+    {
+        /** One complete gesture each, skipped for a near-equal value: presets,
+            unit slots and the default, each an undo step. */
+        gestures,
+
+        /** A plain host notification each, skipped within 1e-6 of the current
+            normalised value: a restored state, whose undo history is cleared
+            afterwards. */
+        restore
+    };
+
+    /** The value a stored source (a snapshot, a saved state) holds for a
+        parameter id, if it holds one. */
+    using StoredValueLookup = std::function<std::optional<juce::var> (const juce::String& parameterId)>;
+
+    /** Writes each parameter the lookup gives a usable value for (read as a
+        snapshot value), then lets the timer take the dual-unit choice and
+        the unit-2 values as loaded. */
+    void applyStoredValues (const StoredValueLookup& storedValueOf, StoredValueWrite write);
+
+    /** The steps of setStateInformation, in the order it runs them. Those
+        taking the tree by reference take their part out of it. */
+    void restoreInstanceChoices (const juce::ValueTree& tree);
+    void restoreControllerMap (juce::ValueTree& tree);
+    void restoreViewChoices (const juce::ValueTree& tree);
+    void restorePresetName (juce::ValueTree& tree);
+    void restoreSlots (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
     void captureMidi (const juce::MidiBuffer& midi) noexcept;
     void processFadeChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept;

@@ -147,6 +147,18 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 {
     const ScopedUndoStep step (*this);
 
+    applyStoredValues ([&snapshot] (const juce::String& id) -> std::optional<juce::var>
+                       {
+                           if (const auto* stored = snapshot.getPropertyPointer (id))
+                               return *stored;
+
+                           return std::nullopt;
+                       },
+                       StoredValueWrite::gestures);
+}
+
+void TorvaProcessor::applyStoredValues (const StoredValueLookup& storedValueOf, StoredValueWrite write)
+{
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -154,9 +166,9 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
         if (ranged == nullptr)
             continue;
 
-        const auto* stored = snapshot.getPropertyPointer (ranged->paramID);
+        const auto stored = storedValueOf (ranged->paramID);
 
-        if (stored == nullptr)
+        if (! stored.has_value())
             continue;
 
         const auto plain = torva::snapshotPlainValue (*ranged, *stored);
@@ -164,12 +176,21 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
         if (! plain.has_value())
             continue;
 
-        torva::model::writePlainAsGesture (*ranged, *plain);
+        if (write == StoredValueWrite::gestures)
+        {
+            torva::model::writePlainAsGesture (*ranged, *plain);
+            continue;
+        }
+
+        const auto target = ranged->convertTo0to1 (*plain);
+
+        if (std::abs (ranged->getValue() - target) > 1.0e-6f)
+            ranged->setValueNotifyingHost (target);
     }
 
-    // The snapshot brings its own unit-2 values and dual-unit choice: the
-    // timer must neither take the dual unit for a fresh switch by the user
-    // nor copy unit 1 over the loaded unit-2 values.
+    // The stored values bring their own unit-2 values and dual-unit choice:
+    // the timer must neither take the dual unit for a fresh switch by the
+    // user nor copy unit 1 over the loaded unit-2 values.
     unit2Seeded.store (raw.unitLink->load() <= 0.5f);
     lastDualUnit = juce::roundToInt (raw.dualUnit->load());
 }

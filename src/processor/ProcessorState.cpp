@@ -278,6 +278,24 @@ void migrate (juce::ValueTree& tree, int version)
         tree.appendChild (added, nullptr);
     }
 }
+
+/** The tree of a saved state made ready to restore: repeated properties
+    dropped, migrated from its version, one child per parameter, every value
+    usable, and the parameters it does not name at their current values. */
+juce::ValueTree restorableTree (const juce::XmlElement& xml, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+    dropRepeatedProperties (tree);
+    const auto version = tree.hasProperty (stateVersionProp)
+                             ? torva::clampedInt (tree[stateVersionProp], -1000000, 1000000, 1)
+                             : 1;
+
+    migrate (tree, version);
+    keepOneChildPerParameter (tree, parameters);
+    sanitiseParameterValues (tree, parameters);
+    keepCurrentValuesOfUnnamedParameters (tree, parameters);
+    return tree;
+}
 } // namespace
 
 //==============================================================================
@@ -396,19 +414,43 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     torva::support::log ("state: restored (" + juce::String (sizeInBytes) + " bytes, state version "
                          + xml->getStringAttribute (stateVersionProp, "1") + ")");
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    dropRepeatedProperties (tree);
-    const auto version = tree.hasProperty (stateVersionProp)
-                             ? torva::clampedInt (tree[stateVersionProp], -1000000, 1000000, 1)
-                             : 1;
     const auto parameters = getParameters();
+    auto tree = restorableTree (*xml, parameters);
 
-    migrate (tree, version);
-    keepOneChildPerParameter (tree, parameters);
-    sanitiseParameterValues (tree, parameters);
-    keepCurrentValuesOfUnnamedParameters (tree, parameters);
+    restoreInstanceChoices (tree);
+    restoreControllerMap (tree);
+    restoreViewChoices (tree);
+    restorePresetName (tree);
+    restoreSlots (tree, parameters);
 
-    // Per-instance members.
+    {
+        // See stateTreeLock: a gesture ending meanwhile leaves the tree alone.
+        const juce::ScopedLock treeGuard (stateTreeLock);
+        apvts.replaceState (tree);
+    }
+
+    applyStoredValues ([&tree] (const juce::String& id) -> std::optional<juce::var>
+                       {
+                           const auto child = paramChild (tree, id);
+
+                           if (! child.isValid() || ! child.hasProperty (paramValueProp))
+                               return std::nullopt;
+
+                           return child[paramValueProp];
+                       },
+                       StoredValueWrite::restore);
+
+    if (torva::isOnMessageThread())
+    {
+        flushParametersForUndo();
+        undoManager.clearUndoHistory();
+    }
+
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withProgramChanged (true));
+}
+
+void TorvaProcessor::restoreInstanceChoices (const juce::ValueTree& tree)
+{
     vuCalibration.store (torva::clampedInt (tree[vuCalibrationProp], 0, 4, 0));
     meterMode[0].store (torva::clampedInt (tree[meterModeProp], 0, 3, 0));
     meterMode[1].store (torva::clampedInt (tree[meterMode2Prop], 0, 3, 0));
@@ -424,8 +466,10 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     unitChosen.store (boolProperty (tree, unitChosenProp, true));
     tooltipsOn.store (boolProperty (tree, tooltipsProp, true));
     voicing.store (torva::clampedInt (tree[voicingProp], 1, 5, 1));
+}
 
-    // Controller map.
+void TorvaProcessor::restoreControllerMap (juce::ValueTree& tree)
+{
     for (auto& entry : ccParam)
         entry.store (-1);
 
@@ -446,7 +490,10 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     midiChanged.sendChangeMessage();
+}
 
+void TorvaProcessor::restoreViewChoices (const juce::ValueTree& tree)
+{
     if (tree.hasProperty (uiScaleProp))
     {
         const auto scale = torva::finiteNumber (tree[uiScaleProp]);
@@ -458,8 +505,10 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     advancedOpen.store (boolProperty (tree, advancedOpenProp, false));
+}
 
-    // Preset name and the preset it names.
+void TorvaProcessor::restorePresetName (juce::ValueTree& tree)
+{
     const auto name = tree.hasProperty (presetNameProp) ? tree[presetNameProp].toString() : juce::String ("Default");
     const auto& factory = torva::presets::factory();
     int preset = -1;
@@ -488,8 +537,12 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
     currentPreset = preset;
     presetName.set (name);
     tree.removeProperty (presetNameProp, nullptr);
+}
 
-    // Unit slots, taken out of the tree before they are installed.
+void TorvaProcessor::restoreSlots (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    // The slots are taken out of the tree before they are installed, and the
+    // rest of the tree becomes the exact-value reference with them.
     std::array<juce::ValueTree, numSlots> restoredSlots;
     std::array<float, numSlots> restoredTrims {};
     auto restoredActive = activeSlot.load();
@@ -519,58 +572,16 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
         tree.removeChild (slotsTree, nullptr);
     }
 
+    // A host may save the state on its own thread while this runs: the slots,
+    // trims and the exact-value reference change together.
+    const juce::ScopedLock lock (slotLock);
+
+    for (size_t i = 0; i < numSlots; ++i)
     {
-        // A host may save the state on its own thread while this runs: the
-        // slots, trims and the exact-value reference change together.
-        const juce::ScopedLock lock (slotLock);
-
-        for (size_t i = 0; i < numSlots; ++i)
-        {
-            slots[i] = restoredSlots[i];
-            slotTrimDb[i].store (restoredTrims[i]);
-        }
-
-        activeSlot.store (restoredActive);
-        restoredState = tree.createCopy();
+        slots[i] = restoredSlots[i];
+        slotTrimDb[i].store (restoredTrims[i]);
     }
 
-    {
-        // See stateTreeLock: a gesture ending meanwhile leaves the tree alone.
-        const juce::ScopedLock treeGuard (stateTreeLock);
-        apvts.replaceState (tree);
-    }
-
-    for (auto* parameter : parameters)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        const auto child = paramChild (tree, ranged->paramID);
-
-        if (! child.isValid() || ! child.hasProperty (paramValueProp))
-            continue;
-
-        const auto plain = torva::snapshotPlainValue (*ranged, child[paramValueProp]);
-
-        if (! plain.has_value())
-            continue;
-
-        const auto target = ranged->convertTo0to1 (*plain);
-
-        if (std::abs (ranged->getValue() - target) > 1.0e-6f)
-            ranged->setValueNotifyingHost (target);
-    }
-
-    unit2Seeded.store (raw.unitLink->load() <= 0.5f);
-    lastDualUnit = juce::roundToInt (raw.dualUnit->load());
-
-    if (torva::isOnMessageThread())
-    {
-        flushParametersForUndo();
-        undoManager.clearUndoHistory();
-    }
-
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}.withProgramChanged (true));
+    activeSlot.store (restoredActive);
+    restoredState = tree.createCopy();
 }
