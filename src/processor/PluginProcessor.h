@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Engine.h"
+#include "processor/DryRing.h"
 #include "processor/SharedName.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -277,8 +278,7 @@ public:
         thread compares against this copy instead. */
     std::atomic<int> reportedLatency { 0 };
 
-    juce::AudioBuffer<float> dryDelay;
-    int dryWritePos = 0;
+    torva::DryRing dryRing;
 
     /** Bypass crossfade position in samples, 0 processed to bypassLength
         fully bypassed; counted in whole samples so that a fade always takes
@@ -432,6 +432,31 @@ private:
     void restoreViewChoices (const juce::ValueTree& tree);
     void restorePresetName (juce::ValueTree& tree);
     void restoreSlots (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
+    //==========================================================================
+    // Active audio path steps (audio thread; no allocation, no lock)
+
+    /** A mono input feeds both sides of a stereo output; output channels
+        without an input are cleared. */
+    static void fixUpChannels (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts) noexcept;
+
+    /** The channels of the buffer that the dry ring keeps and fades to. */
+    static int dryChannels (const ChannelCounts& counts, const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Counts silent input; returns whether the engine's rest probe was
+        stored for this block. */
+    bool noteInputSilence (bool inputSilent, int numSamples) noexcept;
+
+    /** Asks the timer to report a changed latency, or withdraws the request. */
+    void requestLatencyReport() noexcept;
+
+    /** While resting and the probe still holds, the engine skips the block
+        and the meters read silence: returns true, the block is done. */
+    bool restThroughBlock (int numSamples) noexcept;
+
+    /** Counts silent output; rest begins when the probe stored for this
+        block still holds. */
+    void noteOutputSilence (const juce::AudioBuffer<float>& buffer, int channels, bool probeStored) noexcept;
 
     void captureMidi (const juce::MidiBuffer& midi) noexcept;
     void processFadeChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept;

@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/Log.h"
+#include "processor/DryRing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,12 @@
 
 namespace
 {
-constexpr int ringSize = 16384;
-
 // A bypass fade reads dry samples up to the latency before the block, so the
 // ring must hold a chunk plus the latency: longer blocks fade in chunks of at
 // most this many samples, and the latency used on the dry path is limited so
 // that a chunk always fits.
-constexpr int fadeChunk = ringSize / 2;
-constexpr int maxDryLatency = ringSize - fadeChunk;
+constexpr int fadeChunk = torva::DryRing::size / 2;
+constexpr int maxDryLatency = torva::DryRing::size - fadeChunk;
 
 constexpr float ceilingKnee = 0.8912509f;   // -1 dBFS
 constexpr float ceilingRange = 0.10874909f; // approaches knee + range = 1.0
@@ -40,13 +39,6 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numS
     return true;
 }
 
-// Non-finite input is kept out of the ring: the crossfade multiplies the dry
-// sample even while its weight is 0, and 0 x NaN would reach the output.
-float cleanSample (float x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0f;
-}
-
 float softCeiling (float x) noexcept
 {
     const auto magnitude = std::abs (x);
@@ -62,6 +54,46 @@ void raiseTo (std::atomic<float>& target, float value) noexcept
     auto current = target.load (std::memory_order_relaxed);
     while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
     {
+    }
+}
+
+struct OutputLevels
+{
+    float rms = 0.0f;  // the loudest channel's
+    float peak = 0.0f; // over all channels
+};
+
+OutputLevels measureOutput (const juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+{
+    OutputLevels levels;
+
+    if (numSamples <= 0 || buffer.hasBeenCleared())
+        return levels;
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto* x = buffer.getReadPointer (ch);
+        double sum = 0.0;
+        float channelPeak = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sum += static_cast<double> (x[i]) * static_cast<double> (x[i]);
+            channelPeak = std::max (channelPeak, std::abs (x[i]));
+        }
+        levels.rms = std::max (levels.rms, static_cast<float> (std::sqrt (sum / numSamples)));
+        levels.peak = std::max (levels.peak, channelPeak);
+    }
+
+    return levels;
+}
+
+void applySoftCeiling (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = softCeiling (x[i]);
     }
 }
 } // namespace
@@ -84,6 +116,28 @@ TorvaProcessor::ChannelCounts TorvaProcessor::channelCounts() const noexcept
 int TorvaProcessor::dryLatency() const noexcept
 {
     return std::clamp (engine.latencySamples, 0, maxDryLatency);
+}
+
+int TorvaProcessor::dryChannels (const ChannelCounts& counts, const juce::AudioBuffer<float>& buffer) noexcept
+{
+    return std::min ({ counts.mainOut, buffer.getNumChannels(), torva::DryRing::numChannels });
+}
+
+void TorvaProcessor::fixUpChannels (juce::AudioBuffer<float>& buffer, const ChannelCounts& counts) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    const auto bufferChannels = buffer.getNumChannels();
+
+    if (counts.mainIn == 1 && counts.mainOut == 2)
+    {
+        if (n > 0 && ! buffer.hasBeenCleared() && bufferChannels >= 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    }
+    else if (counts.mainIn < counts.mainOut)
+    {
+        for (int ch = counts.mainIn; ch < std::min (counts.mainOut, bufferChannels); ++ch)
+            buffer.clear (ch, 0, n);
+    }
 }
 
 void TorvaProcessor::flushEngineUnits() noexcept
@@ -111,10 +165,7 @@ void TorvaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputLevel.store (0.0f);
     grDb.store (0.0f);
 
-    if (dryDelay.getNumChannels() != 2 || dryDelay.getNumSamples() != ringSize)
-        dryDelay.setSize (2, ringSize);
-    dryDelay.clear();
-    dryWritePos = 0;
+    dryRing.prepare();
 
     // The fade keeps its position as a fraction across a change of rate.
     const auto fraction = bypassMix();
@@ -173,40 +224,9 @@ void TorvaProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     hostBypassed.store (true, std::memory_order_relaxed);
     midi.clear();
 
-    const auto n = buffer.getNumSamples();
     const auto counts = channelCounts();
-
-    if (counts.mainIn == 1 && counts.mainOut == 2)
-    {
-        if (n > 0 && ! buffer.hasBeenCleared() && buffer.getNumChannels() >= 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-    }
-    else
-    {
-        for (int ch = counts.mainIn; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
-            buffer.clear (ch, 0, n);
-    }
-
-    if (dryDelay.getNumSamples() == 0 || n == 0)
-        return;
-
-    const auto latency = dryLatency();
-    const auto channels = std::min ({ counts.mainOut, buffer.getNumChannels(), 2 });
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* ring = dryDelay.getWritePointer (ch);
-        auto* x = buffer.getWritePointer (ch);
-        auto p = dryWritePos;
-        for (int j = 0; j < n; ++j)
-        {
-            ring[p] = cleanSample (x[j]);
-            x[j] = ring[(p + ringSize - latency) % ringSize];
-            p = (p + 1) % ringSize;
-        }
-    }
-
-    dryWritePos = (dryWritePos + n) % ringSize;
+    fixUpChannels (buffer, counts);
+    dryRing.delayInPlace (buffer, dryChannels (counts, buffer), buffer.getNumSamples(), dryLatency());
 }
 
 void TorvaProcessor::processBypassFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept
@@ -230,22 +250,20 @@ void TorvaProcessor::processBypassFade (juce::AudioBuffer<float>& buffer, juce::
 
 void TorvaProcessor::processFadeChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept
 {
-    const auto start = dryWritePos;
+    const auto start = dryRing.writePosition();
     processActive (buffer, midi);
 
     const auto n = buffer.getNumSamples();
     const auto targetPosition = target > 0.5f ? bypassLength : 0;
     const auto latency = dryLatency();
-    const auto counts = channelCounts();
-    const auto ringReady = dryDelay.getNumSamples() > 0;
-    const auto channels = ringReady ? std::min ({ counts.mainOut, buffer.getNumChannels(), 2 }) : 0;
+    const auto channels = dryRing.isReady() ? dryChannels (channelCounts(), buffer) : 0;
 
-    float* x[2] = { nullptr, nullptr };
-    const float* ring[2] = { nullptr, nullptr };
+    float* x[torva::DryRing::numChannels] = { nullptr, nullptr };
+    const float* ring[torva::DryRing::numChannels] = { nullptr, nullptr };
     for (int ch = 0; ch < channels; ++ch)
     {
         x[ch] = buffer.getWritePointer (ch);
-        ring[ch] = dryDelay.getReadPointer (ch);
+        ring[ch] = dryRing.readPointer (ch);
     }
 
     auto position = bypassPosition;
@@ -265,7 +283,7 @@ void TorvaProcessor::processFadeChunk (juce::AudioBuffer<float>& buffer, juce::M
         // signals keeps the ends exact: the last fade sample is the dry one,
         // so the fully bypassed blocks that follow join without a step.
         const auto g = static_cast<float> (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * position / length));
-        const auto k = (start + 2 * ringSize - latency + i) % ringSize;
+        const auto k = torva::DryRing::delayedIndex (start, i, latency);
 
         for (int ch = 0; ch < channels; ++ch)
             x[ch][i] = (1.0f - g) * x[ch][i] + g * ring[ch][k];
@@ -318,100 +336,31 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto n = buffer.getNumSamples();
     const auto counts = channelCounts();
-    const auto bufferChannels = buffer.getNumChannels();
 
     captureMidi (midi);
     midi.clear();
     hostBypassed.store (false, std::memory_order_relaxed);
 
-    // Channel fix-up: a mono input feeds both sides of a stereo output;
-    // output channels without an input are cleared.
-    if (counts.mainIn == 1 && counts.mainOut == 2)
-    {
-        if (n > 0 && ! buffer.hasBeenCleared() && bufferChannels >= 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-    }
-    else if (counts.mainIn < counts.mainOut)
-    {
-        for (int ch = counts.mainIn; ch < std::min (counts.mainOut, bufferChannels); ++ch)
-            buffer.clear (ch, 0, n);
-    }
-
-    // Dry ring: only the last ringSize samples of a longer block can ever be
-    // read back, so only those are written.
-    if (dryDelay.getNumSamples() > 0)
-    {
-        const auto channels = std::min ({ counts.mainOut, bufferChannels, 2 });
-        const auto written = std::min (n, ringSize);
-        const auto skipped = n - written;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const auto* x = buffer.getReadPointer (ch, skipped);
-            auto* ring = dryDelay.getWritePointer (ch);
-            // At most two runs: up to the ring's end, then from its start.
-            const auto p = (dryWritePos + skipped) % ringSize;
-            const auto first = std::min (written, ringSize - p);
-            for (int j = 0; j < first; ++j)
-                ring[p + j] = cleanSample (x[j]);
-            for (int j = first; j < written; ++j)
-                ring[j - first] = cleanSample (x[j]);
-        }
-        dryWritePos = static_cast<int> ((static_cast<std::int64_t> (dryWritePos) + n) % ringSize);
-    }
+    fixUpChannels (buffer, counts);
+    dryRing.write (buffer, dryChannels (counts, buffer), n);
 
     // The sidechain is a view of the host buffer's channels after the main
     // input; nothing is copied. A host buffer without those channels gets no
     // sidechain rather than a view past its end.
-    const auto sidechainActive = counts.sidechain > 0 && counts.mainIn + counts.sidechain <= bufferChannels;
+    const auto sidechainActive = counts.sidechain > 0 && counts.mainIn + counts.sidechain <= buffer.getNumChannels();
     juce::AudioBuffer<float> sidechain;
     if (sidechainActive)
         sidechain.setDataToReferTo (buffer.getArrayOfWritePointers() + counts.mainIn, counts.sidechain, n);
 
     const auto inputSilent = isSilent (buffer, counts.processing, n)
                              && (! sidechainActive || isSilent (sidechain, counts.sidechain, n));
-
-    if (inputSilent)
-    {
-        silentInputSamples += n;
-    }
-    else
-    {
-        silentInputSamples = 0;
-        resting = false;
-    }
-
-    const auto sampleRate = getSampleRate();
-    const auto restInputThreshold = std::max<std::int64_t> (20000, static_cast<std::int64_t> (sampleRate));
-    const auto restOutputThreshold = static_cast<std::int64_t> (0.5 * sampleRate);
-
-    bool probeStored = false;
-    if (inputSilent && silentInputSamples >= restInputThreshold
-        && (resting || silentOutputSamples >= restOutputThreshold))
-    {
-        engine.storeRestProbe();
-        probeStored = true;
-    }
+    const auto probeStored = noteInputSilence (inputSilent, n);
 
     engine.setSettings (readSettings(), isNonRealtime());
+    requestLatencyReport();
 
-    // The timer reports the latency; a value that returns to the reported one
-    // before the timer ran withdraws the request.
-    if (engine.latencySamples != reportedLatency.load (std::memory_order_relaxed))
-        pendingLatency.store (engine.latencySamples);
-    else if (pendingLatency.load (std::memory_order_relaxed) >= 0)
-        pendingLatency.store (-1);
-
-    if (resting)
-    {
-        if (engine.restProbeHolds())
-        {
-            engine.skipRestingBlock (n);
-            grDb.store (0.0f, std::memory_order_relaxed);
-            outputLevel.store (0.0f, std::memory_order_relaxed);
-            return;
-        }
-        resting = false;
-    }
+    if (restThroughBlock (n))
+        return;
 
     grDb.store (engine.process (buffer, counts.processing, sidechainActive ? &sidechain : nullptr),
                 std::memory_order_relaxed);
@@ -419,7 +368,79 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     if (inputSilent)
         flushEngineUnits();
 
-    if (isSilent (buffer, counts.processing, n))
+    noteOutputSilence (buffer, counts.processing, probeStored);
+
+    // Meters, before the ceiling.
+    const auto meterChannels = std::min (counts.processing, buffer.getNumChannels());
+    const auto levels = measureOutput (buffer, meterChannels, n);
+    outputLevel.store (levels.rms, std::memory_order_relaxed);
+    raiseTo (peakLevel, levels.peak);
+
+    if (outputSafety.load (std::memory_order_relaxed) && levels.peak > ceilingKnee && meterChannels > 0)
+        applySoftCeiling (buffer, meterChannels, n);
+}
+
+bool TorvaProcessor::noteInputSilence (bool inputSilent, int numSamples) noexcept
+{
+    if (inputSilent)
+    {
+        silentInputSamples += numSamples;
+    }
+    else
+    {
+        silentInputSamples = 0;
+        resting = false;
+    }
+
+    // After a second (at least 20000 samples) of silent input, with the
+    // output silent for half a second or already resting, the engine's state
+    // is kept as the probe that tells whether rest may go on.
+    const auto sampleRate = getSampleRate();
+    const auto restInputThreshold = std::max<std::int64_t> (20000, static_cast<std::int64_t> (sampleRate));
+    const auto restOutputThreshold = static_cast<std::int64_t> (0.5 * sampleRate);
+
+    if (inputSilent && silentInputSamples >= restInputThreshold
+        && (resting || silentOutputSamples >= restOutputThreshold))
+    {
+        engine.storeRestProbe();
+        return true;
+    }
+
+    return false;
+}
+
+void TorvaProcessor::requestLatencyReport() noexcept
+{
+    // The timer reports the latency; a value that returns to the reported one
+    // before the timer ran withdraws the request.
+    if (engine.latencySamples != reportedLatency.load (std::memory_order_relaxed))
+        pendingLatency.store (engine.latencySamples);
+    else if (pendingLatency.load (std::memory_order_relaxed) >= 0)
+        pendingLatency.store (-1);
+}
+
+bool TorvaProcessor::restThroughBlock (int numSamples) noexcept
+{
+    if (! resting)
+        return false;
+
+    if (engine.restProbeHolds())
+    {
+        engine.skipRestingBlock (numSamples);
+        grDb.store (0.0f, std::memory_order_relaxed);
+        outputLevel.store (0.0f, std::memory_order_relaxed);
+        return true;
+    }
+
+    resting = false;
+    return false;
+}
+
+void TorvaProcessor::noteOutputSilence (const juce::AudioBuffer<float>& buffer, int channels, bool probeStored) noexcept
+{
+    const auto n = buffer.getNumSamples();
+
+    if (isSilent (buffer, channels, n))
     {
         silentOutputSamples += n;
         if (probeStored && engine.restProbeHolds())
@@ -428,38 +449,5 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     else
     {
         silentOutputSamples = 0;
-    }
-
-    // Meters, before the ceiling.
-    const auto meterChannels = std::min (counts.processing, bufferChannels);
-    float level = 0.0f;
-    float peak = 0.0f;
-    if (n > 0 && ! buffer.hasBeenCleared())
-    {
-        for (int ch = 0; ch < meterChannels; ++ch)
-        {
-            const auto* x = buffer.getReadPointer (ch);
-            double sum = 0.0;
-            float channelPeak = 0.0f;
-            for (int i = 0; i < n; ++i)
-            {
-                sum += static_cast<double> (x[i]) * static_cast<double> (x[i]);
-                channelPeak = std::max (channelPeak, std::abs (x[i]));
-            }
-            level = std::max (level, static_cast<float> (std::sqrt (sum / n)));
-            peak = std::max (peak, channelPeak);
-        }
-    }
-    outputLevel.store (level, std::memory_order_relaxed);
-    raiseTo (peakLevel, peak);
-
-    if (outputSafety.load (std::memory_order_relaxed) && peak > ceilingKnee && meterChannels > 0)
-    {
-        for (int ch = 0; ch < meterChannels; ++ch)
-        {
-            auto* x = buffer.getWritePointer (ch);
-            for (int i = 0; i < n; ++i)
-                x[i] = softCeiling (x[i]);
-        }
     }
 }
