@@ -3,6 +3,7 @@
 #include "dsp/Choices.h"
 #include "dsp/FetUnit.h"
 #include "dsp/FetMath.h"
+#include "dsp/WornSerial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,7 @@ FetUnit::ToleranceDeviations FetUnit::toleranceDeviations (int tolerance, int se
         return d;
 
     const float spread = tolerance == 1 ? 1.0f : 3.0f;
-    const int s = serial == 1967 ? 5252 : serial;
+    const int s = serials::partsSerial (serial);
 
     if (s == 1)
         return d;

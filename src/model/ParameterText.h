@@ -28,7 +28,7 @@ juce::String headroomText (float v);  // "-18.0 dBFS"
 juce::String filterText (float v);    // "Off" or "97 Hz"
 juce::String dryText (float v);       // "Off" at -48 or below, else db
 juce::String catchText (float v);     // "Off" or "0.43 ms"
-juce::String serialText (int v);      // 5252 reads as "1967"
+juce::String serialText (int v);      // as serials::shownSerial shows it
 
 /** "off..." gives -48, else the leading number limited to -48..6. */
 float dryParser (const juce::String& text);

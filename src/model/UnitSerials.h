@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/WornSerial.h"
+
 #include <array>
 
 namespace torva::serials
@@ -24,23 +26,13 @@ inline constexpr std::array<NamedUnit, 4> namedUnits { {
     { 1, "MATCHED PAIR", "#0001", "matched pair: left and right identical, no drift" },
     { 412, "LIGHT DRIFT", "#0412", "light drift: the 1.0 default unit, a well-kept original" },
     { 733, "WARM LEFT SIDE", "#0733", "warm left side: the left channel is a little darker and fuller" },
-    { 1967, "VINTAGE WORN", "#1967", "vintage worn: the most drift, old caps and a tired FET" },
+    { wornSerial, "VINTAGE WORN", "#1967", "vintage worn: the most drift, old caps and a tired FET" },
 } };
-
-/** A serial that draws the worn unit's parts but is printed as its number. */
-inline constexpr int hiddenWornSerial = 5252;
-
-/** The number a serial is shown as (the hidden worn serial reads as the
-    worn unit's). */
-constexpr int shownSerial (int serial) noexcept
-{
-    return serial == hiddenWornSerial ? 1967 : serial;
-}
 
 /** The serials a random pick must avoid: the named ones with their own
     character (412, 733, 1967) and the hidden worn one. */
 constexpr bool isNamedOrWornSerial (int serial) noexcept
 {
-    return serial == 412 || serial == 733 || serial == 1967 || serial == hiddenWornSerial;
+    return serial == 412 || serial == 733 || serial == wornSerial || serial == hiddenWornSerial;
 }
 } // namespace torva::serials

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/ParameterChoices.h"
+#include "model/UnitSerials.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,13 +68,12 @@ torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
     s.unit.link = percent (raw.link);
     s.unit.tolerance = choice (rawTolerance, unitDefaults.tolerance);
 
-    // The serial seeds the part tolerances; 5252 is shown and heard as 1967.
-    int serial = unitChosen.load (std::memory_order_relaxed)
-                     ? choice (rawUnitSerial, unitDefaults.unitSerial)
-                     : instanceSerial.load (std::memory_order_relaxed);
-    if (serial == 5252)
-        serial = 1967;
-    s.unit.unitSerial = serial;
+    // The serial seeds the part tolerances; the hidden worn serial is heard
+    // as the worn unit it is shown as.
+    const int serial = unitChosen.load (std::memory_order_relaxed)
+                           ? choice (rawUnitSerial, unitDefaults.unitSerial)
+                           : instanceSerial.load (std::memory_order_relaxed);
+    s.unit.unitSerial = torva::serials::shownSerial (serial);
 
     s.unit.punch = percent (rawPunch);
     s.unit.voicing = voicing.load (std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
+#include "model/UnitSerials.h"
 #include "model/ParameterIds.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
@@ -19,8 +20,10 @@ namespace
 {
 constexpr int currentStateVersion = 3;
 constexpr int numSlots = 4;
-constexpr int legacySerial = 5252;
-constexpr int legacySerialReplacement = 1967;
+// A state holding the hidden worn serial is read as the worn unit it is
+// shown as.
+constexpr int legacySerial = torva::serials::hiddenWornSerial;
+constexpr int legacySerialReplacement = torva::serials::shownSerial (legacySerial);
 
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier paramIdProp { "id" };

@@ -5,6 +5,7 @@
 #include "model/Log.h"
 #include "model/ParameterIds.h"
 #include "model/Settings.h"
+#include "model/UnitSerials.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ juce::String sampleRateText (double sampleRate)
 juce::String unitSerialText (int serial)
 {
     char text[16] {};
-    std::snprintf (text, sizeof (text), "#%04d", serial == 5252 ? 1967 : serial);
+    std::snprintf (text, sizeof (text), "#%04d", torva::serials::shownSerial (serial));
     return text;
 }
 

@@ -17,7 +17,7 @@ juce::String gigabytesText (int megabytes);
     (48000 gives "48000", 44100.5 gives "44100.5"). */
 juce::String sampleRateText (double sampleRate);
 
-/** "#%04d" of the unit serial; 5252 is shown as 1967. */
+/** "#%04d" of the number the unit serial is shown as. */
 juce::String unitSerialText (int serial);
 
 /** The audio line of the report. */
