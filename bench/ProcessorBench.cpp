@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -46,15 +47,16 @@ void prepare (TorvaProcessor& p)
     p.setRateAndBufferSizeDetails (sampleRate, blockSize);
     p.prepareToPlay (sampleRate, blockSize);
 }
-} // namespace
 
-int main()
+double perSecond (const torva::bench::Variant& v, int samples)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const auto material = makeMaterial();
+    return 1000.0 * v.best / (samples / sampleRate);
+}
 
-    // The processor at default settings, and the engine alone with the same
-    // settings record, both fed block by block.
+// The processor at default settings, and the engine alone with the same
+// settings record, both fed block by block.
+void measureOverhead (const juce::AudioBuffer<float>& material)
+{
     TorvaProcessor processor;
     prepare (processor);
     juce::MidiBuffer midi;
@@ -72,18 +74,22 @@ int main()
         engine.process (b, 2, nullptr);
     } };
     const int samples = torva::bench::measureInTurns (material, blockSize, { &withProcessor, &engineAlone }, passes);
-    const auto perSecond = [samples] (const Variant& v) { return 1000.0 * v.best / (samples / sampleRate); };
 
     std::printf ("processBlock at default settings: %.3f ms per second of audio (real-time factor %.0f)\n",
-                 perSecond (withProcessor), 1000.0 / perSecond (withProcessor));
-    std::printf ("engine alone:                     %.3f ms per second of audio\n", perSecond (engineAlone));
+                 perSecond (withProcessor, samples), 1000.0 / perSecond (withProcessor, samples));
+    std::printf ("engine alone:                     %.3f ms per second of audio\n", perSecond (engineAlone, samples));
     std::printf ("processor overhead over the engine: %+.2f %%   (goal: at most 5 %%; noise %.1f %%)\n",
                  100.0 * (withProcessor.best / engineAlone.best - 1.0),
                  100.0 * std::max (withProcessor.noise(), engineAlone.noise()));
+}
 
-    // Resting instances on silence against copying the same buffer. The
-    // zeros are written, not marked clear, so neither side gets a shortcut.
-    juce::AudioBuffer<float> zeros (2, material.getNumSamples());
+// Resting instances on silence against copying the same buffer. The zeros
+// are written, not marked clear, so neither side gets a shortcut.
+void measureResting (int numSamples, int restingPasses)
+{
+    using torva::bench::Variant;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> zeros (2, numSamples);
     zeros.clear();
     for (int ch = 0; ch < 2; ++ch)
         zeros.getWritePointer (ch)[0] = 0.0f;
@@ -113,13 +119,27 @@ int main()
     } };
     Variant after { "resting", [&] (auto& b) { restingAfter->processBlock (b, midi); } };
     Variant before { "resting before", [&] (auto& b) { restingBefore->processBlock (b, midi); } };
-    torva::bench::measureInTurns (zeros, blockSize, { &copy, &after, &before }, passes);
+    const int samples = torva::bench::measureInTurns (zeros, blockSize, { &copy, &after, &before }, restingPasses);
 
-    std::printf ("resting instance on silence: %.4f ms per second of audio (before: %.4f)\n", perSecond (after),
-                 perSecond (before));
-    std::printf ("plain buffer copy:           %.4f ms per second of audio\n", perSecond (copy));
+    std::printf ("resting instance on silence: %.4f ms per second of audio (before: %.4f)\n", perSecond (after, samples),
+                 perSecond (before, samples));
+    std::printf ("plain buffer copy:           %.4f ms per second of audio\n", perSecond (copy, samples));
     std::printf ("resting instance / buffer copy: %.2f x (before %.2f x; goal: at most 1.5 x; noise %.1f %%)\n",
                  after.best / copy.best, before.best / copy.best,
                  100.0 * std::max ({ copy.noise(), after.noise(), before.noise() }));
+}
+} // namespace
+
+// `--resting` measures only the resting instances, over many more passes
+// (for a profiler).
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const bool restingOnly = argc > 1 && std::string (argv[1]) == "--resting";
+    const auto material = makeMaterial();
+
+    if (! restingOnly)
+        measureOverhead (material);
+    measureResting (material.getNumSamples(), restingOnly ? 200 : passes);
     return 0;
 }

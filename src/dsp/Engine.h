@@ -178,6 +178,11 @@ public:
         offline. Audio thread; no allocation, no lock. */
     void setSettings (const Settings& next, bool isOffline) noexcept;
 
+    /** True while a structural change of the last record waits for the
+        running crossfade to end: the same record must be given again (every
+        block) for that change to land. */
+    bool holdsBackSettings() const noexcept { return structureHeldBack; }
+
     /** Switches the oversampling factor (a power of two, 0 to 3) and prepares
         the live units at the new rate. Audio thread; no allocation. */
     void selectFactor (int k) noexcept;
@@ -316,6 +321,10 @@ public:
     // the full settings and rest-probe work on every block. The output is
     // the same to the bit; only the time differs.
     bool benchmarkBaseline = false;
+
+    // Set by setSettings while it keeps the current structure of a record
+    // whose structural change waits for the running crossfade.
+    bool structureHeldBack = false;
 
     // Two-channel scratch of `maxBlock` samples in which the unit graph runs,
     // so that the two-channel oversamplers always see the layout they were

@@ -119,6 +119,7 @@ void Engine::setSettings (const Settings& incoming, bool isOffline) noexcept
     if (settingsStored && factorLog2 != -1 && isOffline == offline && next == settings && ! benchmarkBaseline)
         return;
     unitsMayHaveMoved = true;
+    structureHeldBack = false;
 
     if (settingsStored && differsStructurally (next, settings))
     {
@@ -127,6 +128,7 @@ void Engine::setSettings (const Settings& incoming, bool isOffline) noexcept
             // One crossfade at a time: the held change arrives with the first
             // record after this crossfade ends, since every block brings one.
             next = withStructureOf (next, settings);
+            structureHeldBack = true;
         }
         else
         {

@@ -134,7 +134,12 @@ bool TorvaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return true;
 }
 
-void TorvaProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
+void TorvaProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+{
+    // Any thread, after the parameter stored its raw value: the release
+    // order makes that value visible to the block that sees the new count.
+    parameterChanges.fetch_add (1, std::memory_order_release);
+}
 
 void TorvaProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}
 

@@ -96,6 +96,22 @@ public:
         allocation. */
     torva::dsp::Engine::Settings readSettings() const noexcept;
 
+    /** The settings that per-instance members, not parameters, decide, as
+        the settings record takes them. */
+    struct InstanceSettings
+    {
+        int unitSerial = 0;
+        int voicing = 0;
+        float trimDb = 0.0f;
+        bool unit2Seeded = false;
+
+        bool operator== (const InstanceSettings&) const = default;
+    };
+
+    /** The per-instance part of readSettings: a few atomics, cheap enough to
+        compare every block. Any thread; no lock, no allocation. */
+    InstanceSettings readInstanceSettings() const noexcept;
+
     void loadDefaultPreset();
     /** Combined preset index: factory presets first, then userPresets.
         Returns false, changing nothing, for an index outside the list and for
@@ -288,6 +304,13 @@ public:
     int bypassLength = 1;
     bool bypassPrimed = false;
 
+    /** Moves on after every change of a parameter's value. Every writer
+        (host automation in each wrapper, presets, slots, undo, the timer, a
+        restored state) ends in the parameter's change callbacks, which store
+        the raw value first; the audio thread reads the parameters again only
+        when this moved. */
+    std::atomic<std::uint32_t> parameterChanges { 0 };
+
     std::int64_t silentInputSamples = 0;
     std::int64_t silentOutputSamples = 0;
     bool resting = false;
@@ -461,6 +484,23 @@ private:
     void captureMidi (const juce::MidiBuffer& midi) noexcept;
     void processFadeChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target) noexcept;
     void flushEngineUnits() noexcept;
+
+    /** Gives the engine a new settings record when a parameter, a
+        per-instance setting or the offline state changed since the last one,
+        or when the engine holds part of the last one back. Audio thread. */
+    void updateEngineSettings() noexcept;
+
+    /** What the engine's settings were last read from (audio thread). */
+    struct SettingsSource
+    {
+        std::uint32_t parameterChanges = 0;
+        InstanceSettings instance;
+        bool offline = false;
+        bool valid = false; // false until the first block after a prepare
+
+        bool operator== (const SettingsSource&) const = default;
+    };
+    SettingsSource settingsSource;
 
     /** The engine's latency as the dry path uses it: limited so that a fade
         chunk and the latency fit the ring together. */

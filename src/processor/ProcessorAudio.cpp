@@ -8,7 +8,9 @@
 #include "processor/DryRing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace
@@ -23,19 +25,43 @@ constexpr int maxDryLatency = torva::DryRing::size - fadeChunk;
 constexpr float ceilingKnee = 0.8912509f;   // -1 dBFS
 constexpr float ceilingRange = 0.10874909f; // approaches knee + range = 1.0
 
-// Exactly zero everywhere (a buffer marked clear is). NaN is not silence.
-bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+// Every sample exactly zero (either sign); NaN is not silence. The bits of a
+// run are or-ed together without a branch, so the loop is vectorised, and a
+// run of sound ends the scan early.
+bool isZero (const float* x, int numSamples) noexcept
+{
+    constexpr int run = 64;
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto end = std::min (numSamples, start + run);
+        std::uint32_t bits = 0;
+        for (int i = start; i < end; ++i)
+            bits |= std::bit_cast<std::uint32_t> (x[i]);
+        if ((bits & 0x7fffffffu) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The same test sample by sample, as it ran before: for the benchmark's
+// baseline only.
+bool isZeroSampleBySample (const float* x, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
+// Exactly zero everywhere (a buffer marked clear is).
+bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool baseline = false) noexcept
 {
     if (buffer.hasBeenCleared())
         return true;
 
     for (int ch = 0; ch < std::min (numChannels, buffer.getNumChannels()); ++ch)
-    {
-        const auto* x = buffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            if (x[i] != 0.0f)
-                return false;
-    }
+        if (! (baseline ? isZeroSampleBySample : isZero) (buffer.getReadPointer (ch), numSamples))
+            return false;
     return true;
 }
 
@@ -156,6 +182,7 @@ void TorvaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.prepare (readSettings(), sampleRate, samplesPerBlock);
     engine.setSettings (readSettings(), isNonRealtime());
+    settingsSource.valid = false;
 
     // A latency left pending from before would otherwise overwrite the one
     // reported here at the next timer tick.
@@ -352,11 +379,12 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechainActive)
         sidechain.setDataToReferTo (buffer.getArrayOfWritePointers() + counts.mainIn, counts.sidechain, n);
 
-    const auto inputSilent = isSilent (buffer, counts.processing, n)
-                             && (! sidechainActive || isSilent (sidechain, counts.sidechain, n));
+    const auto baseline = engine.benchmarkBaseline;
+    const auto inputSilent = isSilent (buffer, counts.processing, n, baseline)
+                             && (! sidechainActive || isSilent (sidechain, counts.sidechain, n, baseline));
     const auto probeStored = noteInputSilence (inputSilent, n);
 
-    engine.setSettings (readSettings(), isNonRealtime());
+    updateEngineSettings();
     requestLatencyReport();
 
     if (restThroughBlock (n))
@@ -440,7 +468,7 @@ void TorvaProcessor::noteOutputSilence (const juce::AudioBuffer<float>& buffer, 
 {
     const auto n = buffer.getNumSamples();
 
-    if (isSilent (buffer, channels, n))
+    if (isSilent (buffer, channels, n, engine.benchmarkBaseline))
     {
         silentOutputSamples += n;
         if (probeStored && engine.restProbeHolds())

@@ -1,5 +1,5 @@
 // Turns the parameters' plain values and the per-instance members into the
-// engine's settings record, once per block on the audio thread.
+// engine's settings record, on the audio thread whenever one of them changed.
 
 #include "processor/PluginProcessor.h"
 
@@ -47,6 +47,30 @@ int keys (const std::atomic<float>* k1, const std::atomic<float>* k2,
 }
 } // namespace
 
+TorvaProcessor::InstanceSettings TorvaProcessor::readInstanceSettings() const noexcept
+{
+    const UnitSettings unitDefaults;
+    InstanceSettings instance;
+
+    // The serial seeds the part tolerances; the hidden worn serial is heard
+    // as the worn unit it is shown as.
+    const int serial = unitChosen.load (std::memory_order_relaxed)
+                           ? choice (rawUnitSerial, unitDefaults.unitSerial)
+                           : instanceSerial.load (std::memory_order_relaxed);
+    instance.unitSerial = torva::serials::shownSerial (serial);
+    instance.voicing = voicing.load (std::memory_order_relaxed);
+
+    // The slot's loudness trim applies only while slots are compared at
+    // matched loudness. activeSlot is kept in 0..3 by its writers; the clamp
+    // only guards the index.
+    instance.trimDb = levelMatchAB.load (std::memory_order_relaxed)
+                          ? slotTrimDb[static_cast<size_t> (std::clamp (activeSlot.load (std::memory_order_relaxed), 0, 3))]
+                                .load (std::memory_order_relaxed)
+                          : 0.0f;
+    instance.unit2Seeded = unit2Seeded.load (std::memory_order_relaxed);
+    return instance;
+}
+
 torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
 {
     const Settings defaults;
@@ -68,15 +92,10 @@ torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
     s.unit.link = percent (raw.link);
     s.unit.tolerance = choice (rawTolerance, unitDefaults.tolerance);
 
-    // The serial seeds the part tolerances; the hidden worn serial is heard
-    // as the worn unit it is shown as.
-    const int serial = unitChosen.load (std::memory_order_relaxed)
-                           ? choice (rawUnitSerial, unitDefaults.unitSerial)
-                           : instanceSerial.load (std::memory_order_relaxed);
-    s.unit.unitSerial = torva::serials::shownSerial (serial);
-
+    const auto instance = readInstanceSettings();
+    s.unit.unitSerial = instance.unitSerial;
     s.unit.punch = percent (rawPunch);
-    s.unit.voicing = voicing.load (std::memory_order_relaxed);
+    s.unit.voicing = instance.voicing;
 
     s.inputDb = asIs (raw.input);
     s.outputDb = asIs (raw.output);
@@ -95,20 +114,14 @@ torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
     s.unitBlend = percent (raw.unitBlend);
     s.catchMs = asIs (raw.catchTime);
 
-    // The slot's loudness trim applies only while slots are compared at
-    // matched loudness. activeSlot is kept in 0..3 by its writers; the clamp
-    // only guards the index.
-    s.trimDb = levelMatchAB.load (std::memory_order_relaxed)
-                   ? slotTrimDb[static_cast<size_t> (std::clamp (activeSlot.load (std::memory_order_relaxed), 0, 3))]
-                         .load (std::memory_order_relaxed)
-                   : 0.0f;
+    s.trimDb = instance.trimDb;
 
     s.dryGainDb = asIs (raw.dryGain);
     s.delta = isOn (raw.delta);
 
     // Until the timer has copied unit 1's values into unit 2's parameters,
     // unit 2 keeps following unit 1, so unlinking never jumps to stale values.
-    s.unitLinked = isOn (raw.unitLink) || ! unit2Seeded.load (std::memory_order_relaxed);
+    s.unitLinked = isOn (raw.unitLink) || ! instance.unit2Seeded;
 
     s.unit2On = isOn (raw.unit2On);
     s.input2Db = asIs (raw.input2);
@@ -137,4 +150,21 @@ torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
     s.side2OutputDb = asIs (raw.side2Output);
 
     return s;
+}
+
+void TorvaProcessor::updateEngineSettings() noexcept
+{
+    // The count is taken before the values: a change that lands meanwhile
+    // moves it again, so the next block reads once more.
+    SettingsSource source;
+    source.parameterChanges = parameterChanges.load (std::memory_order_acquire);
+    source.instance = readInstanceSettings();
+    source.offline = isNonRealtime();
+    source.valid = true;
+
+    if (source == settingsSource && ! engine.holdsBackSettings() && ! engine.benchmarkBaseline)
+        return;
+
+    settingsSource = source;
+    engine.setSettings (readSettings(), source.offline);
 }
