@@ -1,9 +1,9 @@
 // What the processor costs around the engine: processBlock at default
 // settings against the engine alone on the same material, and a resting
 // instance on silence against a plain buffer copy, before (the engine's
-// benchmark baseline: the full settings and rest-probe work every block) and
-// after. Variants run in turns, fastest pass in thread CPU time. Prints
-// figures only.
+// benchmark baseline: the full settings, silence test, dry ring and
+// rest-probe work every block) and after. Variants run in turns, fastest
+// pass in thread CPU time. Prints figures only.
 
 #include "BenchTurns.h"
 #include "processor/PluginProcessor.h"

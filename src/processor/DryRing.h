@@ -33,8 +33,16 @@ public:
 
     /** Keeps a block's first channels (at most numChannels). Only the last
         size samples of a longer block can ever be read back, so only those
-        are written. */
-    void write (const juce::AudioBuffer<float>& block, int channels, int numSamples) noexcept;
+        are written. Silence (what a resting instance gets) needs no
+        cleaning: it is copied as it is, or not written at all while the
+        whole ring already holds zeros. Returns true when the whole block's
+        kept channels were exactly zero, so that the caller need not test
+        them again. `sampleBySample` (the benchmark's baseline only) cleans
+        every sample as before and returns false. */
+    bool write (const juce::AudioBuffer<float>& block, int channels, int numSamples, bool sampleBySample = false) noexcept;
+
+    /** Every sample exactly zero (either sign); NaN is not. */
+    static bool isZero (const float* x, int numSamples) noexcept;
 
     /** Keeps the block's first channels and replaces each of their samples
         by the one latency samples before it: the fully bypassed output. */
@@ -45,5 +53,10 @@ private:
 
     juce::AudioBuffer<float> ring;
     int writePos = 0;
+
+    // How many of the newest samples of the first knownZeroChannels
+    // channels are known to be zero, up to size.
+    int knownZeros = 0;
+    int knownZeroChannels = 0;
 };
 } // namespace torva

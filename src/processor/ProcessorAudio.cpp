@@ -8,7 +8,6 @@
 #include "processor/DryRing.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -24,24 +23,6 @@ constexpr int maxDryLatency = torva::DryRing::size - fadeChunk;
 
 constexpr float ceilingKnee = 0.8912509f;   // -1 dBFS
 constexpr float ceilingRange = 0.10874909f; // approaches knee + range = 1.0
-
-// Every sample exactly zero (either sign); NaN is not silence. The bits of a
-// run are or-ed together without a branch, so the loop is vectorised, and a
-// run of sound ends the scan early.
-bool isZero (const float* x, int numSamples) noexcept
-{
-    constexpr int run = 64;
-    for (int start = 0; start < numSamples; start += run)
-    {
-        const auto end = std::min (numSamples, start + run);
-        std::uint32_t bits = 0;
-        for (int i = start; i < end; ++i)
-            bits |= std::bit_cast<std::uint32_t> (x[i]);
-        if ((bits & 0x7fffffffu) != 0)
-            return false;
-    }
-    return true;
-}
 
 // The same test sample by sample, as it ran before: for the benchmark's
 // baseline only.
@@ -60,7 +41,7 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numS
         return true;
 
     for (int ch = 0; ch < std::min (numChannels, buffer.getNumChannels()); ++ch)
-        if (! (baseline ? isZeroSampleBySample : isZero) (buffer.getReadPointer (ch), numSamples))
+        if (! (baseline ? isZeroSampleBySample : torva::DryRing::isZero) (buffer.getReadPointer (ch), numSamples))
             return false;
     return true;
 }
@@ -369,7 +350,12 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     hostBypassed.store (false, std::memory_order_relaxed);
 
     fixUpChannels (buffer, counts);
-    dryRing.write (buffer, dryChannels (counts, buffer), n);
+    const auto baseline = engine.benchmarkBaseline;
+    const auto ringChannels = dryChannels (counts, buffer);
+    // The ring tests its channels for silence as it keeps them; when those
+    // are all the processed channels, that test is the block's.
+    const auto keptSilent = dryRing.write (buffer, ringChannels, n, baseline)
+                            && ringChannels == std::min (counts.processing, buffer.getNumChannels());
 
     // The sidechain is a view of the host buffer's channels after the main
     // input; nothing is copied. A host buffer without those channels gets no
@@ -379,8 +365,7 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechainActive)
         sidechain.setDataToReferTo (buffer.getArrayOfWritePointers() + counts.mainIn, counts.sidechain, n);
 
-    const auto baseline = engine.benchmarkBaseline;
-    const auto inputSilent = isSilent (buffer, counts.processing, n, baseline)
+    const auto inputSilent = (keptSilent || isSilent (buffer, counts.processing, n, baseline))
                              && (! sidechainActive || isSilent (sidechain, counts.sidechain, n, baseline));
     const auto probeStored = noteInputSilence (inputSilent, n);
 
