@@ -74,7 +74,10 @@ TorvaProcessor::TorvaProcessor()
 
     refreshUserPresets();
     addListener (this);
-    startTimer (33);
+    startTimer (busyTimerIntervalMs);
+
+    if (torva::isOnMessageThread())
+        timerThread.store (juce::Thread::getCurrentThreadId());
 
     if (isNewInstanceRandom())
         instanceSerial.store (2 + juce::Random::getSystemRandom().nextInt (9998));
@@ -139,6 +142,9 @@ void TorvaProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int,
     // Any thread, after the parameter stored its raw value: the release
     // order makes that value visible to the block that sees the new count.
     parameterChanges.fetch_add (1, std::memory_order_release);
+
+    // The timer's rules (unit link, stereo split) follow every change.
+    timerWorkArrives();
 }
 
 void TorvaProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}

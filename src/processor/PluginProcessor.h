@@ -75,8 +75,14 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The 33 ms message-thread timer. */
+    /** The message-thread timer: every busyTimerIntervalMs while anything
+        may be waiting for it, every idleTimerIntervalMs once the instance
+        has idled for idleAfterQuietTicks ticks (see paceTimer). */
     void timerCallback() override;
+
+    static constexpr int busyTimerIntervalMs = 33;
+    static constexpr int idleTimerIntervalMs = 1000;
+    static constexpr int idleAfterQuietTicks = 30;
 
     /** Applies a program change requested off the message thread. */
     void handleAsyncUpdate() override;
@@ -410,6 +416,33 @@ public:
     /** Takes pendingLatency; when it holds a new latency, reports it to the
         host and logs it. Message thread (one step of the timer). */
     void applyPendingLatency();
+
+    /** Tells the timer that something may be waiting for it: an audio block
+        ran or a parameter moved. Any thread, the audio thread included: one
+        relaxed atomic store, no lock. */
+    void noteTimerWork() noexcept { timerWorkArrived.store (true, std::memory_order_relaxed); }
+
+    /** Puts the timer back to its busy interval at once if it idles. Message
+        thread only (the framework's timer takes a lock). */
+    void wakeTimer();
+
+    /** noteTimerWork, and wakeTimer as well when called on the thread the
+        timer runs on. Any thread; elsewhere it takes no lock (the
+        framework's own message-thread test takes one). */
+    void timerWorkArrives() noexcept;
+
+    /** The timer's last step: keeps the busy interval while anything may be
+        waiting for the timer and drops to the idle interval after
+        idleAfterQuietTicks ticks with nothing. Message thread. */
+    void paceTimer();
+
+    /** Set by noteTimerWork, taken by paceTimer. */
+    std::atomic<bool> timerWorkArrived { false };
+    int quietTimerTicks = 0;
+
+    /** The thread the timer last ran on (the message thread), kept by every
+        tick so that any thread can compare itself with it without a lock. */
+    std::atomic<juce::Thread::ThreadID> timerThread { nullptr };
 
 private:
     /** Number of audio channels of the main buses and the processing count,

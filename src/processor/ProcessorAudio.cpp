@@ -200,11 +200,17 @@ void TorvaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     torva::support::log ("load: TORVA-52 " TORVA_VERSION_STRING " " + formatName()
                          + ", host " + juce::PluginHostType().getHostDescription()
                          + ", " + juce::SystemStats::getOperatingSystemName() + " 64-bit");
+
+    // Blocks usually follow: the timer takes up its busy pace before the
+    // first one instead of at its next idle tick.
+    timerWorkArrives();
 }
 
 //==============================================================================
 void TorvaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    noteTimerWork();
+
     if (bypassPosition > 0 && bypassPrimed)
     {
         processBypassFade (buffer, midi, 0.0f);
@@ -218,6 +224,8 @@ void TorvaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void TorvaProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    noteTimerWork();
+
     if (bypassPosition < bypassLength && bypassPrimed)
     {
         processBypassFade (buffer, midi, 1.0f);

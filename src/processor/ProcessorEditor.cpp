@@ -11,6 +11,10 @@ juce::AudioProcessorEditor* TorvaProcessor::createEditor()
 {
     auto* editor = new TorvaEditor (*this);
 
+    // The editor may start anything the timer picks up; an idling timer
+    // would answer it up to a second late.
+    wakeTimer();
+
     // At most one automatic check per process, however many editors open;
     // the checker keeps its own daily limit as well.
     torva::online::UpdateChecker::instance().checkIfDue();

@@ -82,6 +82,9 @@ void TorvaProcessor::selectSlot (int slot)
         applySnapshot (slotCopy (target));
 
     slotMatchDueMs = levelMatchAB.load() ? juce::Time::getMillisecondCounterHiRes() + levelMatchDelayMs : 0.0;
+
+    if (slotMatchDueMs > 0.0)
+        wakeTimer();
 }
 
 void TorvaProcessor::copySlot (int from, int to)

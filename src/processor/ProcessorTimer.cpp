@@ -94,6 +94,7 @@ void TorvaProcessor::timerCallback()
     applyInputLearnResult();
     applyOutputLearnResult (dual);
     applySlotLoudnessMatch();
+    paceTimer();
 }
 
 void TorvaProcessor::applyCapturedControllers()

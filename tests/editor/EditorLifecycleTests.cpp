@@ -116,6 +116,38 @@ TEST (EditorLifecycle, OpenEditorsCountsLiveEditorsAndOnlyTheLastOneToCloseArmsT
     }
 }
 
+TEST (EditorLifecycle, AnOpenEditorKeepsTheProcessorTimerBusyAndItIdlesOnceTheEditorHasClosed)
+{
+    setSetting ("checkForUpdates", false);
+    setSetting ("firstRunGuideDone", true);
+    TorvaProcessor processor;
+
+    const auto tickUntilIdle = [&processor]
+    {
+        for (int tick = 0; tick < 4 * TorvaProcessor::idleAfterQuietTicks
+                           && processor.getTimerInterval() != TorvaProcessor::idleTimerIntervalMs; ++tick)
+            processor.timerCallback();
+
+        return processor.getTimerInterval() == TorvaProcessor::idleTimerIntervalMs;
+    };
+
+    ASSERT_TRUE (tickUntilIdle());
+
+    // As a host opens it: the processor knows it as its active editor.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (processor.getTimerInterval(), TorvaProcessor::busyTimerIntervalMs) << "woken by the opening";
+
+    for (int tick = 0; tick < 2 * TorvaProcessor::idleAfterQuietTicks; ++tick)
+    {
+        processor.timerCallback();
+        ASSERT_EQ (processor.getTimerInterval(), TorvaProcessor::busyTimerIntervalMs) << "tick " << tick;
+    }
+
+    editor.reset();
+    EXPECT_TRUE (tickUntilIdle());
+}
+
 TEST (EditorLifecycle, TheImageCacheIsEmptiedAMinuteAfterTheLastEditorClosedUnlessAnEditorIsOpenAgain)
 {
     setSetting ("checkForUpdates", false);
