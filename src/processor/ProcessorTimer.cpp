@@ -1,6 +1,7 @@
-// The 33 ms message-thread timer: turns what the audio thread and the engine
-// leave in atomics into parameter changes, notifications, the host latency
-// and log lines, and keeps the unit-2 and stereo-side invariants.
+// The message-thread timer (its pace is in ProcessorTimerPace.cpp): turns
+// what the audio thread and the engine leave in atomics into parameter
+// changes, notifications, the host latency and log lines, and keeps the
+// unit-2 and stereo-side invariants.
 
 #include "processor/PluginProcessor.h"
 
