@@ -350,6 +350,14 @@ public:
         for each other. Never taken on the audio thread. */
     juce::CriticalSection stateTreeLock;
 
+    /** Held by a restore from start to end and by a queued program change
+        while it takes its request and loads it. A host may ask for a program
+        and restore a state right after it on its own thread while the message
+        thread is already loading the program: the restore then waits for that
+        load and wins, as it would had the load come first. Never taken on the
+        audio thread. */
+    juce::CriticalSection programLock;
+
     /** Writes every parameter's current value into its node of the parameter
         state's tree, recorded by the undo manager: what the state's own flush
         does, but without its lock, so it is safe inside parameter callbacks.

@@ -49,6 +49,8 @@ void TorvaProcessor::setCurrentProgram (int program)
 
 void TorvaProcessor::handleAsyncUpdate()
 {
+    const juce::ScopedLock restoreGuard (programLock);
+
     // Taking the request by exchange makes the last of several requests win
     // and lets a request that another call already applied go by.
     const auto program = pendingProgram.exchange (-1);

@@ -402,6 +402,8 @@ void TorvaProcessor::getStateInformation (juce::MemoryBlock& destData)
 //==============================================================================
 void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A program load already under way finishes first; one still queued is dropped.
+    const juce::ScopedLock programGuard (programLock);
     cancelPendingUpdate();
     pendingProgram.store (-1);
 

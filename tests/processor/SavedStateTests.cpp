@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -457,6 +458,60 @@ TEST_F (SavedState, aFreshInstanceWritesItsActiveSlot)
     ASSERT_NE (midi, nullptr);
     EXPECT_EQ (midi->getNumChildElements(), 0);
     EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 3);
+}
+
+TEST_F (SavedState, aProgramLoadUnderWayWhenAHostRestoresOnItsOwnThreadNeverOutlastsTheRestore)
+{
+    // A plug-in wrapper that tells its host of each change the message thread
+    // makes, which takes a while: a program load then lasts longer than a
+    // restore.
+    struct SlowHostNotice : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    TorvaProcessor p;
+    SlowHostNotice wrapper;
+    p.addListener (&wrapper);
+    juce::MemoryBlock original;
+    p.getStateInformation (original);
+    const auto input = p.parameterPlain ("input");
+    const auto output = p.parameterPlain ("output");
+
+    for (int round = 0; round < 12; ++round)
+    {
+        std::atomic<bool> restored { false };
+
+        // The host asks for a program, then restores the moment the message
+        // thread has taken the request: the restore meets the load mid-way.
+        std::thread host ([&p, &original, &restored, round] {
+            p.setCurrentProgram (1 + round % 12);
+
+            while (p.pendingProgram.load() >= 0)
+                std::this_thread::yield();
+
+            p.setStateInformation (original.getData(), static_cast<int> (original.getSize()));
+            restored.store (true);
+        });
+
+        while (! restored.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        host.join();
+        p.handleUpdateNowIfNeeded();
+
+        ASSERT_EQ (p.getCurrentProgram(), 0) << "round " << round;
+        ASSERT_EQ (p.parameterPlain ("input"), input) << "round " << round;
+        ASSERT_EQ (p.parameterPlain ("output"), output) << "round " << round;
+    }
+
+    p.removeListener (&wrapper);
 }
 
 TEST_F (SavedState, aPendingProgramChangeIsDroppedByAnyRestore)
