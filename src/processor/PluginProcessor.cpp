@@ -74,7 +74,7 @@ TorvaProcessor::TorvaProcessor()
 
     refreshUserPresets();
     addListener (this);
-    startTimer (busyTimerIntervalMs);
+    startTicker();
 
     if (torva::isOnMessageThread())
         timerThread.store (juce::Thread::getCurrentThreadId());
@@ -85,7 +85,10 @@ TorvaProcessor::TorvaProcessor()
         instanceSerial.store (412);
 }
 
-TorvaProcessor::~TorvaProcessor() = default;
+TorvaProcessor::~TorvaProcessor()
+{
+    stopTicker();
+}
 
 const juce::String TorvaProcessor::getName() const
 {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,7 +27,6 @@
     lock and never allocate; prepareToPlay runs while no block is processed.
     Members shared between threads are atomics. */
 class TorvaProcessor : public juce::AudioProcessor,
-                       public juce::Timer,
                        public juce::AsyncUpdater,
                        public juce::AudioProcessorListener
 {
@@ -78,7 +78,11 @@ public:
     /** The message-thread timer: every busyTimerIntervalMs while anything
         may be waiting for it, every idleTimerIntervalMs once the instance
         has idled for idleAfterQuietTicks ticks (see paceTimer). */
-    void timerCallback() override;
+    void timerCallback();
+
+    /** Whether the timer runs, and its interval in milliseconds. */
+    bool isTimerRunning() const noexcept;
+    int getTimerInterval() const noexcept;
 
     static constexpr int busyTimerIntervalMs = 33;
     static constexpr int idleTimerIntervalMs = 1000;
@@ -546,6 +550,18 @@ private:
     /** The engine's latency as the dry path uses it: limited so that a fade
         chunk and the latency fit the ring together. */
     int dryLatency() const noexcept;
+
+    /** Calls timerCallback every 33 ms on the message thread. A host may
+        delete the processor on its own thread while the message thread is
+        about to tick: the ticker is detached first (after a tick under way)
+        and deleted on the message thread. */
+    class Ticker;
+    std::shared_ptr<Ticker> ticker;
+    void startTicker();
+    void stopTicker();
+
+    /** (Re)starts the ticker at intervalMs. Message thread. */
+    void startTimer (int intervalMs);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaProcessor)
 };

@@ -10,6 +10,7 @@
 #include "model/ParameterChoices.h"
 #include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
+#include "processor/MessageThread.h"
 
 #include <stdexcept>
 
@@ -28,6 +29,80 @@ float plainOf (const std::atomic<float>* raw)
     return raw->load();
 }
 } // namespace
+
+class TorvaProcessor::Ticker final : private juce::Timer
+{
+public:
+    explicit Ticker (TorvaProcessor& p) : processor (&p) { startTimer (busyTimerIntervalMs); }
+    ~Ticker() override { stopTimer(); }
+
+    /** No tick reaches the processor after this returns; one under way on the
+        message thread is waited for. Any thread. */
+    void detach()
+    {
+        stopTimer();
+        const juce::ScopedLock guard (lock);
+        processor = nullptr;
+    }
+
+    /** Message thread, while attached. */
+    void restart (int intervalMs)
+    {
+        if (processor != nullptr)
+            startTimer (intervalMs);
+    }
+
+    using juce::Timer::getTimerInterval;
+    using juce::Timer::isTimerRunning;
+
+private:
+    void timerCallback() override
+    {
+        const juce::ScopedLock guard (lock);
+
+        if (processor != nullptr)
+            processor->timerCallback();
+    }
+
+    juce::CriticalSection lock;
+    TorvaProcessor* processor;
+};
+
+void TorvaProcessor::startTicker()
+{
+    ticker = std::make_shared<Ticker> (*this);
+}
+
+void TorvaProcessor::stopTicker()
+{
+    if (ticker == nullptr)
+        return;
+
+    ticker->detach();
+
+    // The message thread may already have picked the ticker for its next
+    // call: it is deleted there, after that call.
+    if (! torva::isOnMessageThread())
+        juce::MessageManager::callAsync ([last = ticker] {});
+
+    ticker.reset();
+}
+
+void TorvaProcessor::startTimer (int intervalMs)
+{
+    if (ticker != nullptr)
+        ticker->restart (intervalMs);
+}
+
+bool TorvaProcessor::isTimerRunning() const noexcept
+{
+    return ticker != nullptr && ticker->isTimerRunning();
+}
+
+int TorvaProcessor::getTimerInterval() const noexcept
+{
+    return ticker != nullptr ? ticker->getTimerInterval() : 0;
+}
 
 juce::RangedAudioParameter& TorvaProcessor::parameterById (const juce::String& parameterId) const
 {

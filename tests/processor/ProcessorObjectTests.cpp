@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -107,6 +109,46 @@ TEST (ProcessorObject, aFreshInstanceStartsWithTheDocumentedState)
     EXPECT_EQ (p.raw.catchTime, p.apvts.getRawParameterValue ("catch"));
     EXPECT_EQ (p.raw.delta, p.apvts.getRawParameterValue ("delta"));
     EXPECT_EQ (p.raw.side2Output, p.apvts.getRawParameterValue ("side2Output"));
+}
+
+TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLeavesNoTickBehind)
+{
+    // An LV2 host re-creates the plug-in on its own thread for each new
+    // block size, while the plug-in's message thread runs its ticks.
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> deleted { false };
+
+        std::thread host ([&deleted, round] {
+            auto p = std::make_unique<TorvaProcessor>();
+
+            // A tick has run once the latency it carries is reported; the
+            // next one has work again and is due any moment.
+            p->pendingLatency.store (100 + round);
+
+            while (p->getLatencySamples() != 100 + round)
+                std::this_thread::yield();
+
+            p->pendingLatency.store (200 + round);
+            p.reset();
+            deleted.store (true);
+        });
+
+        while (! deleted.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        host.join();
+    }
+
+    // Whatever the message thread still held for the deleted processors runs
+    // now and must find nothing to act on.
+    auto marker = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([marker] { marker->store (true); });
+
+    while (! marker->load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    SUCCEED();
 }
 
 TEST (ProcessorObject, eachGestureIsOneUndoStepAndTheHistoryKeepsTheLast100)
