@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Not yet a stage of scripts/test: on a loaded machine the VST3 (and, more
-# rarely, the LV2) still crash or fail in some runs (see the README), and a CI
-# stage must not fail by chance. Run it by hand: scripts/pluginval.sh; once it
-# passes reliably, move it to scripts/test.d/70-pluginval.sh.
+# Not yet a stage of scripts/test: on a loaded machine a few runs in twenty
+# still fail (see the README's "What it does not do"), and a CI stage must not
+# fail by chance. Once it passes reliably it becomes scripts/test.d/70-pluginval.sh.
 #
-# The plug-in validator (pluginval, GPL-3.0, built from ../shared/tools/pluginval
-# into build/pluginval once per run, with its editor and extreme tests) at
-# strictness level 10 on the VST3 and the LV2, once per seed of a fixed list.
-# Its allocation check (no allocation in the audio thread) is on at this level.
+# The plug-in validator pluginval (GPL-3.0) on the VST3 and the LV2 at its
+# strictest level (10), with its editor and extreme tests compiled in and its
+# check for allocations in the audio thread on, once per seed of a fixed list.
+# Every run must pass; no failure is tolerated.
 #
-#   TORVA_PLUGINVAL_SRC   the validator's source folder (default: shared/tools/pluginval
-#                         beside the checkout or one level above it)
+# pluginval is built from its source once per run into build/pluginval (an
+# unchanged build is a no-op). The runs share one Xvfb server and go in
+# parallel, TORVA_JOBS (default: all cores) at a time; each has its own HOME.
+#
+#   TORVA_PLUGINVAL_SRC      the validator's source folder (default:
+#                            shared/tools/pluginval beside the checkout or one
+#                            level above it)
+#   TORVA_SKIP_PLUGINVAL=1   skip the stage when the source is missing; without
+#                            it, a missing source fails the stage
+#
+# Every process started here is ended by its id.
 set -euo pipefail
 
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -18,88 +26,116 @@ source "$root/scripts/lib/common.sh"
 build="$root/build/release"
 artefacts="$build/plugin/TorvaPlugin_artefacts/Release"
 vst3="$artefacts/VST3/TORVA-52.vst3"
-lv2_dir="$artefacts/LV2"
+lv2_bundle="$artefacts/LV2/TORVA-52.lv2"
 uri="http://plugins.orlu-dsp.invalid/torva-52"
+seeds=(1 2 3 5 8 13 21 34 55 89)
+
+[ -d "$vst3" ] && [ -f "$lv2_bundle/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
+
 src="${TORVA_PLUGINVAL_SRC:-}"
 if [ -z "$src" ]; then
     for candidate in "$root/../shared/tools/pluginval" "$root/../../shared/tools/pluginval"; do
         [ -f "$candidate/build.sh" ] && { src="$(cd "$candidate" && pwd)"; break; }
     done
 fi
-seeds=(1 2 3 5 8 13 21 34 55 89)
+if [ -z "$src" ] || [ ! -f "$src/build.sh" ]; then
+    if [ "${TORVA_SKIP_PLUGINVAL:-0}" = 1 ]; then
+        echo "pluginval: SKIPPED, no source found and TORVA_SKIP_PLUGINVAL=1" >&2
+        exit 0
+    fi
+    echo "pluginval: no source found beside the checkout (../shared/tools/pluginval);" \
+         "set TORVA_PLUGINVAL_SRC, or TORVA_SKIP_PLUGINVAL=1 to skip this stage" >&2
+    exit 1
+fi
 
-[ -d "$vst3" ] && [ -f "$lv2_dir/TORVA-52.lv2/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
-[ -n "$src" ] && [ -f "$src/build.sh" ] || { echo "no pluginval source found (set TORVA_PLUGINVAL_SRC)" >&2; exit 1; }
-
+jobs="$(torva_jobs)"
 launcher=()
 if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-pluginval="$(PLUGINVAL_JOBS="$(torva_jobs)" bash "$src/build.sh" "$root/build/pluginval" \
+pluginval="$(PLUGINVAL_JOBS="$jobs" bash "$src/build.sh" "$root/build/pluginval" \
     -DPLUGINVAL_EXTRA_TESTS=ON "${launcher[@]}")"
 
 work="$(mktemp -d /tmp/torva-pluginval-XXXXXX)"
+xvfb_pid=""
 finish() {
     local rc=$?
-    if [ "$rc" -ne 0 ] || [ "${known:-0}" -ne 0 ]; then echo "--- logs in $work" >&2; else rm -rf "$work"; fi
+    [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; }
+    if [ "$rc" -ne 0 ]; then echo "--- logs in $work" >&2; else rm -rf "$work"; fi
 }
 trap finish EXIT
 
-failures=0
-known=0
+# One display for every run: Xvfb picks a free number and writes it to the
+# descriptor given, once it accepts clients.
+exec 4> "$work/display"
+Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 4>&-
+for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2> /dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 
-# Two faults of the VST3 build are known and not yet mended; a run that fails
-# only with one of them is reported, counted and does not fail the stage:
-# - "... not restored on setStateInformation" in "Plugin state restoration"
-#   (a parameter set from the host's thread just before a restore keeps the
-#   host's value; seen with and without the framework patches);
-# - a crash in the validator's own window code (XEmbedComponent) while an
-#   "Editor" test tears the editor down.
-# Any other failure fails the stage.
-is_known_vst3_fault() {
-    local log="$1" failed last
-    failed="$(grep '^!!! Test' "$log" | grep -v 'not restored on setStateInformation' || true)"
-    [ -z "$failed" ] || return 1
-    if grep -q 'Segmentation fault\|Aborted' "$log"; then
-        last="$(grep 'Starting tests in:' "$log" | tail -n 1)"
-        case "$last" in
-            *"pluginval / Editor..."|*"pluginval / Editor Automation..."|*"pluginval / Editor stress...") return 0 ;;
-            *) return 1 ;;
-        esac
-    fi
-    grep -q 'not restored on setStateInformation' "$log"
+# validate NAME SEED TARGET: one run; its log and its result file stay in $work.
+validate() {
+    local name="$1" seed="$2" target="$3" home="$work/home-$1-$2" log="$work/$1-$2.log" start=$SECONDS rc=0
+    # The validator's LV2 host searches the standard folders only (~/.lv2 among them).
+    mkdir -p "$home/.lv2"
+    ln -s "$lv2_bundle" "$home/.lv2/TORVA-52.lv2"
+    HOME="$home" timeout 1200 "$pluginval" --strictness-level 10 --random-seed "$seed" \
+        --timeout-ms 300000 --validate "$target" > "$log" 2>&1 || rc=$?
+    echo "$rc $((SECONDS - start))" > "$work/$name-$seed.result"
 }
 
-# validate NAME TARGET: one run per seed, each with a fresh HOME; every seed
-# runs, the failures are counted.
-validate() {
-    local name="$1" target="$2" seed log start
-    for seed in "${seeds[@]}"; do
-        start=$SECONDS
-        log="$work/$name-$seed.log"
-        # The validator's LV2 host searches the standard folders only (~/.lv2 among them).
-        mkdir -p "$work/home-$name-$seed/.lv2"
-        ln -s "$lv2_dir/TORVA-52.lv2" "$work/home-$name-$seed/.lv2/TORVA-52.lv2"
-        if ! HOME="$work/home-$name-$seed" timeout 1200 \
-                xvfb-run -a -s "-screen 0 1920x1080x24" \
-                "$pluginval" --strictness-level 10 --random-seed "$seed" --timeout-ms 300000 \
-                --validate "$target" > "$log" 2>&1; then
-            grep -n '!!!\|FAIL\|Starting tests in\|Segmentation\|Abort' "$log" \
-                | grep -B1 '!!!\|FAIL\|Segmentation\|Abort' | tail -n 40 >&2 || true
-            if [ "$name" = vst3 ] && is_known_vst3_fault "$log"; then
-                echo "pluginval $name seed $seed: known VST3 fault only, after $((SECONDS - start)) s (log $log)" >&2
-                known=$((known + 1))
-                continue
+# Waits for one of the runs (Xvfb is a job of this shell too, so neither
+# "wait -n" nor "wait" without ids would do).
+runs=()
+wait_for_a_run() {
+    local pid keep=()
+    while :; do
+        for pid in "${runs[@]}"; do
+            if ! kill -0 "$pid" 2> /dev/null; then
+                wait "$pid" || true
+                for other in "${runs[@]}"; do [ "$other" = "$pid" ] || keep+=("$other"); done
+                runs=("${keep[@]}")
+                return 0
             fi
-            echo "pluginval $name seed $seed: FAILED after $((SECONDS - start)) s (log $log)" >&2
-            failures=$((failures + 1))
-            continue
-        fi
-        echo "pluginval $name seed $seed: passed in $((SECONDS - start)) s"
+        done
+        sleep 0.5
     done
 }
 
-validate vst3 "$vst3"
-validate lv2 "$uri"
-[ "$known" -eq 0 ] || echo "pluginval: $known VST3 runs failed with a known fault only (see above)" >&2
+started=$SECONDS
+for name in vst3 lv2; do
+    target="$vst3"
+    [ "$name" = lv2 ] && target="$uri"
+    for seed in "${seeds[@]}"; do
+        [ "${#runs[@]}" -lt "$jobs" ] || wait_for_a_run
+        validate "$name" "$seed" "$target" &
+        runs+=($!)
+    done
+done
+while [ "${#runs[@]}" -gt 0 ]; do wait_for_a_run; done
+
+failures=0
+for name in vst3 lv2; do
+    passed=0
+    for seed in "${seeds[@]}"; do
+        rc=1 seconds="?"
+        [ ! -f "$work/$name-$seed.result" ] || read -r rc seconds < "$work/$name-$seed.result"
+        if [ "$rc" -eq 0 ]; then
+            passed=$((passed + 1))
+            continue
+        fi
+        failures=$((failures + 1))
+        echo "pluginval $name seed $seed: FAILED (exit $rc) after $seconds s; log $work/$name-$seed.log" >&2
+        grep -n '!!!\|FAIL\|Starting tests in\|Segmentation\|Abort\|terminate' "$work/$name-$seed.log" \
+            | grep -B1 '!!!\|FAIL\|Segmentation\|Abort\|terminate' | tail -n 20 >&2 || true
+    done
+    echo "pluginval $name: $passed of ${#seeds[@]} seeds passed at level 10"
+done
+echo "pluginval: $((SECONDS - started)) s for $((2 * ${#seeds[@]})) runs, $jobs at a time"
 [ "$failures" -eq 0 ] || { echo "pluginval: $failures failed runs" >&2; exit 1; }
