@@ -336,7 +336,7 @@ public:
     std::atomic<float>* rawPunch = nullptr;
 
     std::atomic<bool> unit2Seeded { false };
-    int lastDualUnit = 0;
+    std::atomic<int> lastDualUnit { 0 };
     std::array<juce::ValueTree, 4> slots;
     std::array<std::atomic<float>, 4> slotTrimDb {};
     std::atomic<int> activeSlot { 0 };
@@ -450,7 +450,7 @@ public:
 
     /** Set by noteTimerWork, taken by paceTimer. */
     std::atomic<bool> timerWorkArrived { false };
-    int quietTimerTicks = 0;
+    std::atomic<int> quietTimerTicks { 0 };
 
     /** The thread the timer last ran on (the message thread), kept by every
         tick so that any thread can compare itself with it without a lock. */

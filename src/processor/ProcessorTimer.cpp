@@ -40,20 +40,34 @@ public:
         message thread is waited for. Any thread. */
     void detach()
     {
-        stopTimer();
         const juce::ScopedLock guard (lock);
         processor = nullptr;
+        stopTimer();
     }
 
-    /** Message thread, while attached. */
+    /** Runs the timer at intervalMs from now, unless it already runs at that
+        interval (a restart would postpone the next tick). Any thread; the
+        timer's own fields are only touched under the lock that a tick and
+        detach hold. */
     void restart (int intervalMs)
     {
-        if (processor != nullptr)
+        const juce::ScopedLock guard (lock);
+
+        if (processor != nullptr && (! juce::Timer::isTimerRunning() || juce::Timer::getTimerInterval() != intervalMs))
             startTimer (intervalMs);
     }
 
-    using juce::Timer::getTimerInterval;
-    using juce::Timer::isTimerRunning;
+    int getTimerInterval() const
+    {
+        const juce::ScopedLock guard (lock);
+        return juce::Timer::getTimerInterval();
+    }
+
+    bool isTimerRunning() const
+    {
+        const juce::ScopedLock guard (lock);
+        return juce::Timer::isTimerRunning();
+    }
 
 private:
     void timerCallback() override
@@ -64,6 +78,7 @@ private:
             processor->timerCallback();
     }
 
+    // Recursive: a tick restarts its own timer.
     juce::CriticalSection lock;
     TorvaProcessor* processor;
 };

@@ -126,7 +126,7 @@ TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLe
             // next one has work again and is due any moment.
             p->pendingLatency.store (100 + round);
 
-            while (p->getLatencySamples() != 100 + round)
+            while (p->reportedLatency.load() != 100 + round)
                 std::this_thread::yield();
 
             p->pendingLatency.store (200 + round);
