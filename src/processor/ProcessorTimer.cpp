@@ -40,18 +40,17 @@ public:
         message thread is waited for. Any thread. */
     void detach()
     {
-        const juce::ScopedLock guard (lock);
+        const juce::ScopedLock tick (tickLock);
+        const juce::ScopedLock fields (fieldsLock);
         processor = nullptr;
         stopTimer();
     }
 
     /** Runs the timer at intervalMs from now, unless it already runs at that
-        interval (a restart would postpone the next tick). Any thread; the
-        timer's own fields are only touched under the lock that a tick and
-        detach hold. */
+        interval (a restart would postpone the next tick). Any thread. */
     void restart (int intervalMs)
     {
-        const juce::ScopedLock guard (lock);
+        const juce::ScopedLock fields (fieldsLock);
 
         if (processor != nullptr && (! juce::Timer::isTimerRunning() || juce::Timer::getTimerInterval() != intervalMs))
             startTimer (intervalMs);
@@ -59,27 +58,33 @@ public:
 
     int getTimerInterval() const
     {
-        const juce::ScopedLock guard (lock);
+        const juce::ScopedLock fields (fieldsLock);
         return juce::Timer::getTimerInterval();
     }
 
     bool isTimerRunning() const
     {
-        const juce::ScopedLock guard (lock);
+        const juce::ScopedLock fields (fieldsLock);
         return juce::Timer::isTimerRunning();
     }
 
 private:
     void timerCallback() override
     {
-        const juce::ScopedLock guard (lock);
+        const juce::ScopedLock tick (tickLock);
 
         if (processor != nullptr)
             processor->timerCallback();
     }
 
-    // Recursive: a tick restarts its own timer.
-    juce::CriticalSection lock;
+    // Two locks, because a tick calls out while it runs: it writes parameters,
+    // whose listeners lock the parameters, and a host thread that holds such a
+    // lock may ask for the timer's fields. The tick lock is held for a whole
+    // tick and only detach waits for it; the fields lock is held only around
+    // the framework's timer fields and calls nothing of ours. processor is
+    // written under both. Both are recursive: a tick restarts its own timer.
+    juce::CriticalSection tickLock;
+    juce::CriticalSection fieldsLock;
     TorvaProcessor* processor;
 };
 

@@ -3,11 +3,13 @@
 // new-instance file, and the wrapper names.
 
 #include "ProcessorTestKit.h"
+#include "model/ParameterChoices.h"
 #include "model/UserPresets.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <thread>
@@ -149,6 +151,61 @@ TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLe
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     SUCCEED();
+}
+
+TEST (ProcessorObject, aHostThreadAskingForTheTimersPaceInsideAParameterChangeDoesNotWaitForARunningTick)
+{
+    // A tick writes parameters, and the framework holds a parameter's lock
+    // while it tells the parameter's listeners. A host thread that changes a
+    // parameter asks the timer for its pace from inside that lock. Were a
+    // running tick to hold the lock that guards the pace, each thread would
+    // wait for the other (with priority-inheriting locks the host aborts).
+    TorvaProcessor p;
+    setPlain (p, "input", 30.0f);
+    ASSERT_NE (plain (p, "input2"), 30.0f);
+
+    // Called on the message thread inside the tick that seeds unit 2 from
+    // unit 1, with the parameter's lock held.
+    struct AskFromAnotherThread final : juce::AudioProcessorParameter::Listener
+    {
+        explicit AskFromAnotherThread (TorvaProcessor& processor) : p (processor) {}
+
+        void parameterValueChanged (int, float) override
+        {
+            if (asker.joinable())
+                return;
+
+            asker = std::thread ([this] {
+                p.getTimerInterval();
+                answered.store (true);
+            });
+
+            // Bounded only so that the old fault fails here instead of hanging.
+            for (int i = 0; i < 10000 && ! answered.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            answeredDuringTick.store (answered.load());
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        TorvaProcessor& p;
+        std::thread asker;
+        std::atomic<bool> answered { false }, answeredDuringTick { false };
+    } listener { p };
+
+    auto& input2 = parameter (p, "input2");
+    input2.addListener (&listener);
+    setPlain (p, "dualUnit", static_cast<float> (torva::choices::indexOf (torva::choices::DualUnit::serial)));
+
+    for (int i = 0; i < 2000 && ! listener.asker.joinable(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    ASSERT_TRUE (listener.asker.joinable()) << "no tick seeded unit 2";
+    listener.asker.join();
+    input2.removeListener (&listener);
+
+    EXPECT_TRUE (listener.answeredDuringTick.load()) << "the host thread waited for the tick";
 }
 
 TEST (ProcessorObject, eachGestureIsOneUndoStepAndTheHistoryKeepsTheLast100)
