@@ -83,8 +83,13 @@ launcher=()
 if command -v ccache > /dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The validator's own build warns a lot; its output is kept in a log and
+# shown only when the build fails.
+build_log="$root/build/pluginval-build.log"
 pluginval="$(PLUGINVAL_JOBS="$jobs" bash "$src/build.sh" "$root/build/pluginval" \
-    -DPLUGINVAL_EXTRA_TESTS=ON -DJUCE_DIR="$juce_copy/cmake" "${launcher[@]}")"
+    -DPLUGINVAL_EXTRA_TESTS=ON -DJUCE_DIR="$juce_copy/cmake" "${launcher[@]}" 2> "$build_log")" \
+    || { tail -n 50 "$build_log" >&2; echo "pluginval did not build; log $build_log" >&2; exit 1; }
+echo "pluginval built: $pluginval"
 
 work="$(mktemp -d /tmp/torva-pluginval-XXXXXX)"
 xvfb_pid=""
