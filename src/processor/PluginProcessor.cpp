@@ -88,6 +88,16 @@ TorvaProcessor::TorvaProcessor()
 TorvaProcessor::~TorvaProcessor()
 {
     stopTicker();
+
+    // In a plug-in format the message thread is the plug-in's own (or the
+    // host's, attached only while an editor is open): a host that deletes
+    // the processor on one of its threads would otherwise free the parameter
+    // state under its timer. Elsewhere the message thread is the
+    // application's, which may be waiting for the deleting thread.
+    const auto pluginFormat = wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2;
+
+    if (pluginFormat && ! torva::isOnMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        messageThreadHold.acquire();
 }
 
 const juce::String TorvaProcessor::getName() const

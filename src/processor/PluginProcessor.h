@@ -2,6 +2,7 @@
 
 #include "dsp/Engine.h"
 #include "processor/DryRing.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/SharedName.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -247,6 +248,12 @@ public:
         std::atomic<float>* dryGain = nullptr;
         std::atomic<float>* delta = nullptr;
     };
+
+    /** Holds the message thread while a plug-in host deletes the processor
+        on another thread: the parameter state's own timer ticks there and
+        must not run into members being destroyed. The first member, so it
+        is released after all the others. */
+    torva::MessageThreadHold messageThreadHold;
 
     juce::ChangeBroadcaster presetChanged;
     juce::ChangeBroadcaster midiChanged;

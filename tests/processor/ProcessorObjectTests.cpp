@@ -153,6 +153,50 @@ TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLe
     SUCCEED();
 }
 
+TEST (ProcessorObject, aPluginFormatHostDeletingItOnItsOwnThreadWaitsForTheMessageThreadToBeBetweenMessages)
+{
+    // The parameter state's own timer ticks on the message thread; a host
+    // thread that deleted the processor under a tick would free what the
+    // tick is writing. In a plug-in format the deletion waits for the
+    // message thread; here it is in the middle of a message meanwhile.
+    using W = juce::AudioProcessor::WrapperType;
+
+    for (const auto format : { W::wrapperType_LV2, W::wrapperType_VST3 })
+    {
+        std::atomic<bool> inMessage { false }, deleteReturned { false }, messageEnded { false };
+        std::atomic<bool> messageEndedBeforeDeleteReturned { false };
+
+        juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+        auto p = std::make_unique<TorvaProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (W::wrapperType_Undefined);
+
+        juce::MessageManager::callAsync ([&] {
+            inMessage.store (true);
+
+            // Bounded: while the deletion waits for this message, it never returns.
+            for (int i = 0; i < 300 && ! deleteReturned.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            messageEnded.store (true);
+        });
+
+        std::thread host ([&] {
+            while (! inMessage.load())
+                std::this_thread::yield();
+
+            p.reset();
+            messageEndedBeforeDeleteReturned.store (messageEnded.load());
+            deleteReturned.store (true);
+        });
+
+        while (! deleteReturned.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        host.join();
+        EXPECT_TRUE (messageEndedBeforeDeleteReturned.load()) << "format " << static_cast<int> (format);
+    }
+}
+
 TEST (ProcessorObject, aHostThreadAskingForTheTimersPaceInsideAParameterChangeDoesNotWaitForARunningTick)
 {
     // A tick writes parameters, and the framework holds a parameter's lock
