@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@ namespace
 using torva::test::HostWindow;
 using torva::test::leftButton;
 using torva::test::mouseEvent;
+using torva::test::ResizeCounter;
 
 class EditorResize : public torva::test::EditorWindowFixture
 {
@@ -67,25 +67,6 @@ bool dragCorner (juce::Component& editor, juce::Point<int> distance, int step)
     corner.mouseUp (mouseEvent (corner, grip + distance.toFloat(), leftButton, grip));
     return true;
 }
-
-/** Counts the editor's size changes and notes any made off the message
-    thread. */
-struct ResizeCounter : juce::ComponentListener
-{
-    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
-    {
-        if (! wasResized)
-            return;
-
-        ++resizes;
-
-        if (! juce::MessageManager::existsAndIsCurrentThread())
-            ++offThread;
-    }
-
-    std::atomic<int> resizes { 0 };
-    std::atomic<int> offThread { 0 };
-};
 
 } // namespace
 

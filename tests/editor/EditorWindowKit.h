@@ -2,8 +2,8 @@
 
 // What the editor-window tests share: a processor whose editor opens as a
 // returning user sees it (no update check, no first-run guide), the display
-// it opens on, the standalone application's window, and a way to let posted
-// messages run.
+// it opens on, the standalone application's window, a counter of the
+// editor's resizes, and ways to let posted messages run.
 
 #include "editor/TorvaEditor.h"
 #include "model/Settings.h"
@@ -24,6 +24,27 @@ struct HostWindow : juce::DocumentWindow
 {
     HostWindow() : juce::DocumentWindow ("host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
     void closeButtonPressed() override {}
+};
+
+/** Counts the editor's size changes, notes when the last one came
+    (Time::getMillisecondCounterHiRes) and any made off the message thread. */
+struct ResizeCounter : juce::ComponentListener
+{
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (! wasResized)
+            return;
+
+        lastResizeMs.store (juce::Time::getMillisecondCounterHiRes());
+        ++resizes;
+
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++offThread;
+    }
+
+    std::atomic<int> resizes { 0 };
+    std::atomic<int> offThread { 0 };
+    std::atomic<double> lastResizeMs { 0.0 };
 };
 
 class EditorWindowFixture : public ::testing::Test
@@ -70,6 +91,28 @@ protected:
             while (! done->load())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
+    }
+
+    /** Runs the message loop until the condition holds or about 10 s pass;
+        the condition's final value. */
+    template <typename Condition>
+    static bool pumpUntil (Condition condition)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+        while (! condition() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        return condition();
+    }
+
+    /** Runs the message loop until the clock (getMillisecondCounterHiRes)
+        reaches the given time. */
+    static void pumpUntilTime (double ms)
+    {
+        while (juce::Time::getMillisecondCounterHiRes() < ms)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (
+                juce::jlimit (1, 20, static_cast<int> (ms - juce::Time::getMillisecondCounterHiRes())));
     }
 
     TorvaProcessor processor;
