@@ -379,7 +379,7 @@ void TorvaEditor::Content::dualUnitChanged (float newValue)
     layoutRack();
 
     // A host may automate the dual unit many times a second: the window
-    // follows once per message-loop turn, never inside the parameter change.
+    // follows outside the parameter change, and only once the changes settle.
     editor.requestSizeUpdate();
 
     if (created && unit2 != nullptr)

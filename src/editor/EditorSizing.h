@@ -23,6 +23,15 @@ inline constexpr int displayMargin = 140;
 inline constexpr float minimumScale = 0.75f;
 inline constexpr float maximumScale = 2.0f;
 
+/** How long the window must have been still before a self-resize that a
+    parameter asks for happens at once; requests closer together than this
+    wait until they have been quiet for this long and then make one resize.
+    Longer than the gap between two steps of any host automation (which
+    comes many times a second), so an automated value never makes the window
+    jump; short enough that the window follows a user's second click on a
+    switch without a noticeable lag. */
+inline constexpr int selfResizeSettleMs = 250;
+
 /** Everything updateSize sets, computed from the scale, the rack and the
     display so that the arithmetic can be checked without a window. */
 struct EditorGeometry

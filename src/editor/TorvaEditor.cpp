@@ -10,6 +10,7 @@
 #include "ui/Realism.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace
 {
@@ -86,6 +87,7 @@ TorvaEditor::TorvaEditor (TorvaProcessor& processorToEdit)
 TorvaEditor::~TorvaEditor()
 {
     cancelPendingUpdate();
+    stopTimer();
     setLookAndFeel (nullptr);
     content.reset();
 
@@ -211,6 +213,35 @@ void TorvaEditor::requestSizeUpdate()
 
 void TorvaEditor::handleAsyncUpdate()
 {
+    using namespace torva::editor;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto quiet = ! isTimerRunning() && now - lastSizeActivityMs >= selfResizeSettleMs;
+    lastSizeActivityMs = now;
+
+    if (quiet)
+    {
+        applySize (false);
+        return;
+    }
+
+    // Each request restarts the wait: the window follows once they stop.
+    startTimer (selfResizeSettleMs);
+}
+
+void TorvaEditor::timerCallback()
+{
+    using namespace torva::editor;
+
+    // The timer counts whole milliseconds and may wake a fraction early.
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - lastSizeActivityMs;
+
+    if (waited < selfResizeSettleMs)
+    {
+        startTimer (juce::jmax (1, static_cast<int> (std::ceil (selfResizeSettleMs - waited))));
+        return;
+    }
+
     applySize (false);
 }
 
@@ -218,8 +249,14 @@ void TorvaEditor::applySize (bool keepPlace)
 {
     using namespace torva::editor;
 
-    // A direct resize answers every request made so far.
+    // A direct resize answers every request made so far, held ones too, and
+    // is the last resize that the next request's wait counts from.
     cancelPendingUpdate();
+
+    if (isTimerRunning())
+        stopTimer();
+
+    lastSizeActivityMs = juce::Time::getMillisecondCounterHiRes();
 
     const juce::ScopedValueSetter<bool> whileSizing (sizing, true);
 

@@ -18,7 +18,8 @@ class TorvaProcessor;
     Made only by TorvaProcessor::createEditor; the host (or the standalone
     window) owns and deletes it. Message thread only. */
 class TorvaEditor : public juce::AudioProcessorEditor,
-                    private juce::AsyncUpdater
+                    private juce::AsyncUpdater,
+                    private juce::Timer
 {
 public:
     class Content;
@@ -53,11 +54,18 @@ public:
         becomes requestSizeUpdate. Satisfies a pending request. */
     void updateSize();
 
-    /** Asks for updateSize on the message thread. Any thread; requests made
-        before it runs make one resize, and a request still pending when the
-        editor is deleted is dropped. Self-resizes that follow parameters
-        (which a host may automate many times a second) go through here, so
-        the host sees one resize per message-loop turn at most. */
+    /** Asks for updateSize on the message thread, settled. Any thread.
+        Self-resizes that follow parameters (which a host may automate many
+        times a second) go through here. A request that finds the window
+        still for selfResizeSettleMs (no resize and no request) resizes at
+        the next message-loop turn; one that comes sooner is held, and a
+        single resize follows once requests have been quiet for
+        selfResizeSettleMs, so a window under automation stays still until
+        the automation stops. Requests made before the resize runs make one
+        resize; a direct resize (updateSize on the message thread, a corner
+        drag, the constructor) answers every request made so far and counts
+        as the last resize. A request still pending or held when the editor
+        is deleted is dropped. */
     void requestSizeUpdate();
 
     /** Creates the tooltip window when on and none exists; deletes it when
@@ -87,6 +95,10 @@ public:
 private:
     void handleAsyncUpdate() override;
 
+    /** Ends a hold: makes the held resize once requests have been quiet for
+        selfResizeSettleMs. */
+    void timerCallback() override;
+
     /** updateSize's work; keepPlace for a size that a drag or the host already
         set, where the window must not move under the pointer. */
     void applySize (bool keepPlace);
@@ -95,6 +107,12 @@ private:
     static void showFirstRunGuideIfStillShowing (juce::Component::SafePointer<TorvaEditor> editor);
 
     bool sizing = false;
+
+    /** When the window last resized itself or a size request reached the
+        message thread (Time::getMillisecondCounterHiRes). Message thread,
+        apart from the constructor's first resize. */
+    double lastSizeActivityMs = 0.0;
+
     torva::editor::EditorLook lookAndFeel;
 
 public:

@@ -100,14 +100,16 @@ TEST_F (EditorContent, theDualUnitModeAddsChangesAndRemovesUnitTwoAndTheEditorFo
     EXPECT_EQ (serial->unit, 2);
     EXPECT_EQ (serial->dualMode, 1);
 
-    // The window follows on the message loop's next turn, not inside the
-    // parameter change.
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() > singleHeight; }));
-
+    // Before the message loop runs: the processor's tick unlinks a unit 2
+    // that has just been turned on, which builds a new one.
     setPlain ("dualUnit", 2.0f);
     EXPECT_EQ (content().unit2.get(), serial) << "serial to parallel only changes the plate";
     EXPECT_EQ (serial->dualMode, 2);
     EXPECT_EQ (serial->cachedEra, -1) << "the plate layer is drawn again";
+
+    // The window follows outside the parameter changes.
+    EXPECT_EQ (editor->getHeight(), singleHeight);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() > singleHeight; }));
 
     setPlain ("dualUnit", 0.0f);
     EXPECT_EQ (content().unit2, nullptr);

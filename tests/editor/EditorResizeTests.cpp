@@ -224,6 +224,9 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     automation.join();
 
     EXPECT_EQ (counter.resizes.load(), 0) << "nothing resizes inside the parameter changes";
+
+    // The editor has just sized itself, so the resize may be held for a while.
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; }));
     settle();
 
     EXPECT_EQ (counter.resizes.load(), 1);
@@ -237,6 +240,7 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     processor.uiScale = 1.25f;
     std::thread other ([&editor] { editor->updateSize(); editor->requestSizeUpdate(); });
     other.join();
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 1; }));
     settle();
     EXPECT_EQ (counter.resizes.load(), 2);
     EXPECT_EQ (counter.offThread.load(), 0);
