@@ -124,18 +124,21 @@ TEST_F (EditorSelfResize, DualUnitFlipsAt100HzHoldTheWindowStillThenMakeOneResiz
     {
         SCOPED_TRACE ("attempt " + juce::String (attempt));
         startState();
-        const auto opening = nowMs(); // the editor sizes itself after this
         auto editor = newEditor();
         const auto before = sizeOf (*editor);
         ResizeCounter counter;
         editor->addComponentListener (&counter);
 
+        // A direct resize just now, which the first flip's wait counts from.
+        const auto resizedAt = nowMs();
+        editor->updateSize();
+
         // Each flip's messages, the resize request among them, run before the
         // next flip; a flip counts as close when it and its messages ended
         // less than the settle time after the previous flip began (or after
-        // the editor began sizing itself).
-        auto previousStart = opening;
-        auto lastStart = opening;
+        // the direct resize).
+        auto previousStart = resizedAt;
+        auto lastStart = resizedAt;
         auto close = true;
 
         for (int i = 0; i < flips; ++i)
@@ -188,19 +191,25 @@ TEST_F (EditorSelfResize, AnEditorDeletedWithAResizeHeldDropsIt)
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         SCOPED_TRACE ("attempt " + juce::String (attempt));
+        // From two units to one: removing a unit is quick even on a slow
+        // (sanitised) build, while building one may outlast the hold.
         startState();
+        setDual (1.0f);
+        settle();
         auto editor = newEditor();
         editor->addToDesktop (0);
         editor->setVisible (true);
+        settle(); // its first paint, which may take long
         ResizeCounter counter;
         editor->addComponentListener (&counter);
+        editor->updateSize(); // the last resize, just before the flips
 
         auto* dual = processor.apvts.getParameter ("dualUnit");
         std::thread automation ([dual] {
             for (int i = 0; i < 20; ++i)
                 dual->setValueNotifyingHost (dual->convertTo0to1 (i % 2 == 0 ? 1.0f : 0.0f));
 
-            dual->setValueNotifyingHost (dual->convertTo0to1 (1.0f));
+            dual->setValueNotifyingHost (dual->convertTo0to1 (0.0f));
         });
         automation.join();
 
@@ -221,7 +230,7 @@ TEST_F (EditorSelfResize, AnEditorDeletedWithAResizeHeldDropsIt)
 
         auto again = newEditor();
         ASSERT_NE (again, nullptr);
-        EXPECT_TRUE (again->content->unit2 != nullptr);
+        EXPECT_TRUE (again->content->unit2 == nullptr);
         EXPECT_EQ (sizeOf (*again), expectedSize (*again));
         return;
     }
