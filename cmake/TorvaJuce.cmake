@@ -32,31 +32,108 @@ foreach(module IN LISTS TORVA_JUCE_MODULES)
     list(APPEND TORVA_JUCE_CONFIG JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
-add_library(torva_juce STATIC)
-target_link_libraries(torva_juce PRIVATE
-    juce::juce_audio_utils juce::juce_dsp juce::juce_cryptography
-    juce::juce_recommended_config_flags)
-target_compile_definitions(torva_juce PUBLIC ${TORVA_JUCE_CONFIG})
-target_compile_options(torva_juce PRIVATE -ffp-contract=off -w)
-
+# The signature of the framework library: everything its objects depend on
+# apart from the optimisation level and the debug information, which do not
+# change what one object expects of another.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" torva_build_type)
+if(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${torva_build_type}} " MATCHES " -DNDEBUG ")
+    set(torva_juce_assertions off)
+else()
+    set(torva_juce_assertions on)
+endif()
 # ThreadSanitizer sees a race only where both sides are instrumented: the
-# framework's threads, locks and atomics must be compiled with it too.
+# framework's threads, locks and atomics must be compiled with it too. The
+# other sanitizers check our code and need nothing of the framework's.
 if(TORVA_SANITIZE MATCHES "thread")
-    target_link_libraries(torva_juce PRIVATE torva_sanitize)
+    set(torva_juce_instrumentation thread)
+else()
+    set(torva_juce_instrumentation none)
+endif()
+get_target_property(torva_juce_module_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+string(JOIN "\n" torva_juce_signature
+    "compiler: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_COMPILER}"
+    "framework: ${JUCE_VERSION} ${torva_juce_module_path}"
+    "configuration: ${TORVA_JUCE_CONFIG}"
+    "flags: ${CMAKE_CXX_FLAGS}"
+    "assertions: ${torva_juce_assertions}"
+    "instrumentation: ${torva_juce_instrumentation}"
+    "")
+
+# Compiling the framework is the largest single step of a build. A build
+# whose framework library would come out the same as another build's links
+# that one instead: TORVA_SHARED_JUCE_FROM names the other build's directory.
+# Each build records its library's signature beside it once the library is
+# built; a build that asks to share compiles its own unless the signatures
+# match.
+set(TORVA_SHARED_JUCE_FROM "" CACHE PATH
+    "Build directory whose framework library this build links when compiled alike")
+set(torva_juce_library_name
+    "${CMAKE_STATIC_LIBRARY_PREFIX}torva_juce${CMAKE_STATIC_LIBRARY_SUFFIX}")
+set(torva_juce_shared_library "")
+if(TORVA_SHARED_JUCE_FROM)
+    set(their_signature "${TORVA_SHARED_JUCE_FROM}/torva_juce.signature")
+    set(their_library "${TORVA_SHARED_JUCE_FROM}/${torva_juce_library_name}")
+    if(NOT EXISTS "${their_signature}" OR NOT EXISTS "${their_library}")
+        message(STATUS "Framework library: compiled here (${TORVA_SHARED_JUCE_FROM} has not built one)")
+    else()
+        file(READ "${their_signature}" their_text)
+        if(their_text STREQUAL torva_juce_signature)
+            set(torva_juce_shared_library "${their_library}")
+            message(STATUS "Framework library: shared with ${TORVA_SHARED_JUCE_FROM}")
+        else()
+            message(STATUS "Framework library: compiled here (${TORVA_SHARED_JUCE_FROM} compiled it differently)")
+        endif()
+    endif()
 endif()
 
-# In the sanitizer builds line tables are enough for the framework's frames
-# in a report; full debug information would double its compile time.
-if(TORVA_SANITIZE)
-    target_compile_options(torva_juce PRIVATE -g1)
+if(torva_juce_shared_library)
+    add_library(torva_juce STATIC IMPORTED GLOBAL)
+    set_target_properties(torva_juce PROPERTIES IMPORTED_LOCATION "${torva_juce_shared_library}")
+    set(torva_juce_scope INTERFACE)
+else()
+    add_library(torva_juce STATIC)
+    set(torva_juce_scope PUBLIC)
+    target_link_libraries(torva_juce PRIVATE
+        juce::juce_audio_utils juce::juce_dsp juce::juce_cryptography
+        juce::juce_recommended_config_flags)
+    target_compile_options(torva_juce PRIVATE -ffp-contract=off -w)
+    if(torva_juce_instrumentation STREQUAL "thread")
+        target_link_libraries(torva_juce PRIVATE torva_sanitize)
+    endif()
+    # In the sanitizer builds line tables are enough for the framework's
+    # frames in a report; full debug information would double its compile
+    # time.
+    if(TORVA_SANITIZE)
+        target_compile_options(torva_juce PRIVATE -g1)
+    endif()
+    set_target_properties(torva_juce PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+
+    # The signature is recorded only once a library built with it exists, and
+    # a stale one is removed at once, so that no other build shares a library
+    # compiled differently.
+    set(torva_juce_signature_file "${CMAKE_BINARY_DIR}/torva_juce.signature")
+    set(torva_juce_signature_next "${CMAKE_BINARY_DIR}/torva_juce.signature.next")
+    file(WRITE "${torva_juce_signature_next}" "${torva_juce_signature}")
+    if(EXISTS "${torva_juce_signature_file}")
+        file(READ "${torva_juce_signature_file}" torva_juce_recorded)
+        if(NOT torva_juce_recorded STREQUAL torva_juce_signature)
+            file(REMOVE "${torva_juce_signature_file}")
+        endif()
+    endif()
+    add_custom_command(TARGET torva_juce POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different
+            "${torva_juce_signature_next}" "${torva_juce_signature_file}"
+        VERBATIM)
 endif()
-target_include_directories(torva_juce SYSTEM PUBLIC
-    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_JUCE_MODULE_PATH>)
-set_target_properties(torva_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+target_compile_definitions(torva_juce ${torva_juce_scope} ${TORVA_JUCE_CONFIG})
+target_include_directories(torva_juce SYSTEM ${torva_juce_scope} "${torva_juce_module_path}")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TORVA_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libcurl libpng libjpeg)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
-target_link_libraries(torva_juce PUBLIC
+target_link_libraries(torva_juce ${torva_juce_scope}
     PkgConfig::TORVA_SYSLIBS ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
