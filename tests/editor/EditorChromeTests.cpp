@@ -23,6 +23,7 @@
 namespace
 {
 using torva::test::HostWindow;
+using torva::test::pumpUntil;
 using torva::test::samePixels;
 
 class EditorChrome : public torva::test::EditorWindowFixture
@@ -46,15 +47,6 @@ protected:
         host->setContentNonOwned (editor.get(), true);
         host->setTopLeftPosition (workArea().getPosition() + juce::Point<int> (20, 20));
         host->setVisible (true);
-    }
-
-    template <typename Condition>
-    static bool pumpUntil (Condition condition)
-    {
-        for (int i = 0; i < 2000 && ! condition(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-        return condition();
     }
 
     /** The open popup-menu windows, in the order they opened. */

@@ -7,6 +7,7 @@
 #include "../ui/SyntheticMouse.h"
 
 #include "model/FactoryPresets.h"
+#include "support/MessageLoop.h"
 #include "ui/Realism.h"
 
 namespace
@@ -18,16 +19,6 @@ using EditorContent = ContentFixture;
 void pump (int ms = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** Runs the message loop until the condition holds (or about ten seconds). */
-template <typename Condition>
-bool pumpUntil (Condition condition)
-{
-    for (int i = 0; i < 2000 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
 }
 
 TEST_F (EditorContent, theRackStacksFaceplatesStripAndDrawerForEveryUnitAndDrawerState)

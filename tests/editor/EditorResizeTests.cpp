@@ -19,6 +19,7 @@
 namespace
 {
 using torva::test::HostWindow;
+using torva::test::pumpUntil;
 using torva::test::leftButton;
 using torva::test::mouseEvent;
 using torva::test::ResizeCounter;

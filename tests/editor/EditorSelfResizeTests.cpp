@@ -19,6 +19,7 @@
 namespace
 {
 using torva::editor::selfResizeSettleMs;
+using torva::test::pumpUntil;
 using torva::test::ResizeCounter;
 
 double nowMs()

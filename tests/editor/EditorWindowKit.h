@@ -8,6 +8,7 @@
 #include "editor/TorvaEditor.h"
 #include "model/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/QuietX.h"
 
 #include <gtest/gtest.h>
@@ -91,19 +92,6 @@ protected:
             while (! done->load())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
-    }
-
-    /** Runs the message loop until the condition holds or about 10 s pass;
-        the condition's final value. */
-    template <typename Condition>
-    static bool pumpUntil (Condition condition)
-    {
-        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-
-        while (! condition() && juce::Time::getMillisecondCounterHiRes() < giveUp)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-        return condition();
     }
 
     /** Runs the message loop until the clock (getMillisecondCounterHiRes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessageLoop.h"
 #include "support/QuietX.h"
 #include "editor/EditorContent.h"
 #include "editor/Toolbar.h"
@@ -83,16 +84,6 @@ struct ToolbarRig
     static void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    /** Pumps the message loop until the condition holds or about 10 s pass. */
-    template <typename Condition>
-    static bool pumpUntil (Condition condition)
-    {
-        for (int i = 0; i < 500 && ! condition(); ++i)
-            pump (20);
-
-        return condition();
     }
 
     /** The alert windows the toolbar put over the editor (on its content,

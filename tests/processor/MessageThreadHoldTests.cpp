@@ -3,6 +3,7 @@
 // thread.
 
 #include "processor/MessageThreadHold.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@
 
 namespace
 {
-/** Runs the message loop until the condition holds (about ten seconds at most). */
-template <typename Condition>
-bool pumpUntil (Condition&& condition)
-{
-    for (int i = 0; i < 1000 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
-}
+using torva::test::pumpUntil;
 } // namespace
 
 TEST (MessageThreadHold, keepsQueuedMessagesWaitingUntilItIsReleased)

@@ -5,6 +5,7 @@
 #include "processor/OnlineKey.h"
 #include "processor/OnlineLoopbackServer.h"
 #include "processor/OnlineTestKeys.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,7 @@ juce::String setting (const juce::String& key)
     return settings->getValue (key, "<absent>");
 }
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! done())
-    {
-        if (Clock::now() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
-}
+using torva::test::pumpUntil;
 
 struct MessageCounter : juce::ChangeListener
 {

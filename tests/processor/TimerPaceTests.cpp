@@ -5,6 +5,7 @@
 
 #include "ProcessorTestKit.h"
 #include "StateTestKit.h"
+#include "support/MessageLoop.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,7 @@ void processOneBlock (TorvaProcessor& p, juce::MidiBuffer& midi)
     p.processBlock (buffer, midi);
 }
 
-/** Runs the message loop until the condition holds (or about ten seconds). */
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
-}
+using torva::test::pumpUntil;
 } // namespace
 
 TEST_F (TimerPace, aQuietInstanceIdlesAfterItsQuietTicksAndAChangeOnTheMessageThreadWakesItAtOnce)
