@@ -15,9 +15,14 @@ namespace
 {
 /** A unit's reduction as the meters take it (see unitGainReductionDb),
     inlined because it is gathered several times per frame. */
+[[gnu::always_inline]] inline float gainReductionOf (bool colourTracking, const std::array<float, 2>& laneGrDb) noexcept
+{
+    return colourTracking ? 0.0f : std::max (laneGrDb[0], laneGrDb[1]);
+}
+
 [[gnu::always_inline]] inline float gainReductionOf (const FetUnit& u) noexcept
 {
-    return u.colourTracking ? 0.0f : std::max (u.laneGrDb[0], u.laneGrDb[1]);
+    return gainReductionOf (u.colourTracking, u.laneGrDb);
 }
 
 /** Turns a left/right frame into mid and side in place, each half the sum
@@ -267,41 +272,64 @@ void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, con
     const bool ms = route.midSide && twoChannels;
     float gr = grMain;
 
-    for (int j = 0; j < numSamples; ++j)
+    // One frame's input (mid and side on an M-S route) and key.
+    struct Frame
     {
-        const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
-        float x0 = ch0[j];
-        float x1 = twoChannels ? ch1[j] : x0;
-
-        float keyPair[2] {};
-        const float* key = nullptr;
+        float x0, x1, cv;
+        float keyPair[2];
+        const float* key;
+    };
+    const auto readFrame = [&] (int j) noexcept
+    {
+        Frame f { ch0[j], twoChannels ? ch1[j] : ch0[j], catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f,
+                  { 0.0f, 0.0f }, nullptr };
         if (key0 != nullptr)
         {
-            keyPair[0] = key0[j];
-            keyPair[1] = key1[j];
+            f.keyPair[0] = key0[j];
+            f.keyPair[1] = key1[j];
             if (ms)
-                encodeMidSide (keyPair[0], keyPair[1]);
-            key = keyPair;
+                encodeMidSide (f.keyPair[0], f.keyPair[1]);
         }
-
         if (ms)
-            encodeMidSide (x0, x1);
-
-        unit.processFrame (x0, x1, outputGainF, key, cv);
-
+            encodeMidSide (f.x0, f.x1);
+        return f;
+    };
+    const auto writeFrame = [&] (int j, float x0, float x1, float cv, const std::array<float, 2>& reduction,
+                                 const std::array<float, 2>& keySignal) noexcept
+    {
         if (route.scListen)
         {
-            x0 = unit.keySignal[0];
-            x1 = unit.keySignal[1];
+            x0 = keySignal[0];
+            x1 = keySignal[1];
         }
 
         if (ms)
             decodeMidSide (x0, x1);
 
-        gr = std::max (gr, std::max (cv, gainReductionOf (unit)));
+        gr = std::max (gr, std::max (cv, gainReductionOf (unit.colourTracking, reduction)));
 
         ch0[j] = x0;
         ch1[j] = twoChannels ? x1 : x0;
+    };
+
+    // Two frames at a time: the unit runs the parts of them that do not wait
+    // for its detector in one pass.
+    int j = 0;
+    for (; j + 1 < numSamples; j += 2)
+    {
+        auto a = readFrame (j);
+        auto b = readFrame (j + 1);
+        const auto first = unit.processFramePair (a.x0, a.x1, b.x0, b.x1, outputGainF, key0 != nullptr ? a.keyPair : nullptr,
+                                                  key0 != nullptr ? b.keyPair : nullptr, a.cv, b.cv);
+        writeFrame (j, a.x0, a.x1, a.cv, first.laneGrDb, first.keySignal);
+        writeFrame (j + 1, b.x0, b.x1, b.cv, unit.laneGrDb, unit.keySignal);
+    }
+
+    for (; j < numSamples; ++j)
+    {
+        auto a = readFrame (j);
+        unit.processFrame (a.x0, a.x1, outputGainF, key0 != nullptr ? a.keyPair : nullptr, a.cv);
+        writeFrame (j, a.x0, a.x1, a.cv, unit.laneGrDb, unit.keySignal);
     }
 
     grMain = gr;

@@ -130,26 +130,38 @@ inline float softClipIntegral (float x) noexcept
 
 /** The soft clip of an antiderivative pair: previous input p and previous
     antiderivative fp are updated. Without anti-aliasing the clip is taken
-    directly, and p and fp still follow so that switching costs no jump. */
-template <bool fourLanes = false>
+    directly, and p and fp still follow so that switching costs no jump.
+    With `twoFrames`, elements 0 and 1 hold one frame's lanes and elements 2
+    and 3 the next frame's: the second frame's previous values are the first
+    frame's, and p and fp end as the second frame's, repeated. */
+template <bool fourLanes = false, bool twoFrames = false>
 [[gnu::always_inline]] inline Vec4 antiAliasedClip (Vec4 x, Vec4& p, Vec4& fp, bool antiAliased) noexcept
 {
+    static_assert (! (fourLanes && twoFrames));
+    // Both layouts carry two independent pairs of lanes.
+    constexpr bool pairs = fourLanes || twoFrames;
+    const auto secondFrame = [] (Vec4 v) noexcept { return Vec4 { _mm_movehl_ps (v.v, v.v) }; };
+
     if (! antiAliased)
     {
         const auto y = softClip (x);
-        p = x;
-        fp = softClipIntegral (x);
+        p = twoFrames ? secondFrame (x) : x;
+        const auto fx = softClipIntegral (x);
+        fp = twoFrames ? secondFrame (fx) : fx;
         return y;
     }
+
+    if constexpr (twoFrames)
+        p = Vec4 { _mm_movelh_ps (p.v, x.v) };
 
     const auto one = Vec4::broadcast (1.0f);
     const auto a = vabs (x);
     const auto x2 = x * x;
     const auto sum = x + p;
     Vec4 quartic, closedTerm;
-    if constexpr (fourLanes)
+    if constexpr (pairs)
     {
-        // Four lanes of two unit pairs: every element carries a lane.
+        // Four lanes of two unit pairs or two frames: every element carries a lane.
         quartic = x2 * x2 / Vec4::broadcast (12.0f);
         closedTerm = (p * p + x * x) * sum / Vec4::broadcast (12.0f);
     }
@@ -168,19 +180,23 @@ template <bool fourLanes = false>
     // softClipIntegral (x), with its quotient taken from the shared division.
     const auto fx = select (lessThan (a, one), x2 / Vec4::broadcast (2.0f) - quartic,
                             Vec4::broadcast (2.0f / 3.0f) * a - Vec4::broadcast (0.25f));
+    if constexpr (twoFrames)
+        fp = Vec4 { _mm_movelh_ps (fp.v, fx.v) };
+    const auto finish = [&] (Vec4 y) noexcept
+    {
+        p = twoFrames ? secondFrame (x) : x;
+        fp = twoFrames ? secondFrame (fx) : fx;
+        return y;
+    };
     // Closed form of the antiderivative difference inside |x| < 1: no
     // division, so no loss when x and p are close. It serves a pair of lanes
     // only when both of them are inside.
     const auto bothSmall = lessThan (vmax (a, vabs (p)), one);
     const int small = signBits (bothSmall);
     const bool firstPairSmall = (small & 3) == 3;
-    const bool secondPairSmall = ! fourLanes || (small & 12) == 12;
+    const bool secondPairSmall = ! pairs || (small & 12) == 12;
     if (firstPairSmall && secondPairSmall)
-    {
-        p = x;
-        fp = fx;
-        return sum * Vec4::broadcast (0.5f) - closedTerm;
-    }
+        return finish (sum * Vec4::broadcast (0.5f) - closedTerm);
 
     const auto diff = x - p;
     const auto nearlyEqual = lessThan (vabs (diff), Vec4::broadcast (1.0e-4f));
@@ -190,15 +206,13 @@ template <bool fourLanes = false>
     const auto safeDiff = select (nearlyEqual, one, diff);
     const auto quotient = (fx - fp) / safeDiff;
     Vec4 y = select (nearlyEqual, softClip (sum * Vec4::broadcast (0.5f)), quotient);
-    if constexpr (fourLanes)
+    if constexpr (pairs)
     {
         // The pair whose lanes are both inside keeps its closed form.
         const Vec4 closedPairs { _mm_castsi128_ps (_mm_setr_epi32 (firstPairSmall ? -1 : 0, firstPairSmall ? -1 : 0,
                                                                    secondPairSmall ? -1 : 0, secondPairSmall ? -1 : 0)) };
         y = select (closedPairs, sum * Vec4::broadcast (0.5f) - closedTerm, y);
     }
-    p = x;
-    fp = fx;
-    return y;
+    return finish (y);
 }
 } // namespace torva::dsp::fetmath

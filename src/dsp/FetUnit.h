@@ -172,6 +172,16 @@ public:
         reduction applied at least. */
     void processFrame (float& left, float& right, float outputGain, const float* key, float lookaheadDb) noexcept;
 
+    /** What a caller of processFramePair may need of the first frame. */
+    struct FirstFrame
+    {
+        std::array<float, 2> laneGrDb;
+        std::array<float, 2> keySignal;
+    };
+    /** Two successive frames, exactly as two processFrame calls with the same
+        output gain; gives the first frame's reductions and keys. */
+    FirstFrame processFramePair (float& left, float& right, float& nextLeft, float& nextRight, float outputGain,
+                                 const float* key, const float* nextKey, float lookaheadDb, float nextLookaheadDb) noexcept;
     /** The colour and gain stage of one frame, both lanes in one 4-wide pass. */
     void processChannels (float& left, float& right, float gain0, float gain1, float outputGain, float levelRatio) noexcept;
 
@@ -361,6 +371,7 @@ private:
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;
+    Vec4 frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept;
     Vec4 pairGains (FetUnit& side, float x0, float x1, const float* mainKey, const float* sideKey, float lookaheadDb,
                     float& ratio0, float& ratio1) noexcept;
     void refreshPairConstants (const FetUnit& side) noexcept;

@@ -49,19 +49,13 @@ void FetUnit::stepGlides() noexcept
 }
 
 //==============================================================================
-void FetUnit::processFrame (float& left, float& right, float outputGain, const float* key, float lookaheadDb) noexcept
+[[gnu::always_inline]] inline Vec4 FetUnit::frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept
 {
-    const float x[2] { finiteOrZero (left), finiteOrZero (right) };
-    // The lookahead reaches the overshoot follower and the gain reaches the
-    // output filters: both are recursive, so neither may carry NaN in.
-    const float v = finiteOrZero (lookaheadDb);
-    outputGain = finiteOrZero (outputGain);
-
     if (punchActive)
         for (unsigned n = 0; n < 2; ++n)
             detectPunch (n, std::fabs (x[n]));
 
-    const bool ticked = glideTick();
+    ticked = glideTick();
 
     const bool externalKey = key != nullptr;
     float keyMagnitude[2];
@@ -157,6 +151,19 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
     alignas (16) float gainElements[4];
     _mm_store_ps (gainElements, gains.v);
     ownLinkGain = { gainElements[2], gainElements[3] };
+    return gains;
+}
+
+void FetUnit::processFrame (float& left, float& right, float outputGain, const float* key, float lookaheadDb) noexcept
+{
+    const float x[2] { finiteOrZero (left), finiteOrZero (right) };
+    // The lookahead reaches the overshoot follower and the gain reaches the
+    // output filters: both are recursive, so neither may carry NaN in.
+    const float v = finiteOrZero (lookaheadDb);
+    outputGain = finiteOrZero (outputGain);
+
+    bool ticked = false;
+    const Vec4 gains = frameGains (x, key, v, ticked);
 
     if (colourTracking)
     {
@@ -181,6 +188,56 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
 
     // Lanes 0 and 1 repeated in the spare elements, as everywhere else.
     colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4 { _mm_movelh_ps (gains.v, gains.v) }, outputGain, 1.0f, left, right);
+}
+
+FetUnit::FirstFrame FetUnit::processFramePair (float& left, float& right, float& nextLeft, float& nextRight, float outputGain,
+                                               const float* key, const float* nextKey, float lookaheadDb,
+                                               float nextLookaheadDb) noexcept
+{
+    // Colour tracking scales each frame by its own level ratio, and a glide
+    // changes the colour constants between the frames: frame by frame then.
+    if (colourTracking || gliding)
+    {
+        processFrame (left, right, outputGain, key, lookaheadDb);
+        const FirstFrame first { laneGrDb, keySignal };
+        processFrame (nextLeft, nextRight, outputGain, nextKey, nextLookaheadDb);
+        return first;
+    }
+
+    const float x[2] { finiteOrZero (left), finiteOrZero (right) };
+    const float nextX[2] { finiteOrZero (nextLeft), finiteOrZero (nextRight) };
+    const float v = finiteOrZero (lookaheadDb);
+    const float nextV = finiteOrZero (nextLookaheadDb);
+    const auto gain = Vec4::broadcast (finiteOrZero (outputGain));
+    const auto unity = Vec4::broadcast (1.0f);
+
+    // The input transformer does not depend on the detector: both frames'
+    // in one pass. The FET stage closes the internal key's loop, so each
+    // frame's waits for its own detector, which waits for the frame before.
+    const auto front = detail::colourFront<false, true> (vec, (flags & flagAntiAliased) != 0, colour,
+                                                         Vec4 { _mm_setr_ps (x[0], x[1], nextX[0], nextX[1]) });
+    bool ticked = false;
+    const Vec4 gains = frameGains (x, key, v, ticked);
+    const FirstFrame first { laneGrDb, keySignal };
+    Vec4 f;
+    const auto signal = detail::colourFet (vec, flags, colour, detail::firstFrameOf (front),
+                                           Vec4 { _mm_movelh_ps (gains.v, gains.v) }, unity, f);
+    feedback = { f.lane0(), f.lane1() };
+
+    const Vec4 nextGains = frameGains (nextX, nextKey, nextV, ticked);
+    const auto nextSignal = detail::colourFet (vec, flags, colour, detail::secondFrameOf (front),
+                                               Vec4 { _mm_movelh_ps (nextGains.v, nextGains.v) }, unity, f);
+    feedback = { f.lane0(), f.lane1() };
+
+    // The tail of both frames in one pass.
+    const auto y = detail::colourTail<false, true> (vec, flags, colour, detail::joinFrames (signal, nextSignal), gain);
+    alignas (16) float out[4];
+    _mm_store_ps (out, y.v);
+    left = out[0];
+    right = out[1];
+    nextLeft = out[2];
+    nextRight = out[3];
+    return first;
 }
 
 void FetUnit::processChannels (float& left, float& right, float gain0, float gain1, float outputGain, float ratio) noexcept
