@@ -1,0 +1,125 @@
+// Two frames through processFramePair must be exactly two processFrame calls:
+// every output sample, the first frame's reductions and keys, and every byte
+// of the unit afterwards (the colour states' spare elements included).
+
+#include "FetUnitTestSupport.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+using torva::dsp::FetUnit;
+using torva::test::makeUnit;
+using torva::test::settingsWith;
+
+namespace
+{
+constexpr double rate = 96000.0;
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+struct Case
+{
+    const char* name;
+    std::function<void (FetUnit::Settings&)> edit;
+    bool oversampled;
+    bool externalKey;
+    float level;
+};
+} // namespace
+
+TEST (FetUnitFramePair, twoFramesInOnePassGiveExactlyTwoSingleFrames)
+{
+    const std::vector<Case> cases {
+        { "voicing 5, 8:1, anti-aliased", [] (auto& s) { s.ratioMask = 2; }, true, false, 0.5f },
+        { "voicing 5, plain clips", [] (auto& s) { s.ratioMask = 2; }, false, false, 0.5f },
+        { "voicing 4, all buttons, fast attack, punch", [] (auto& s) { s.voicing = 4; s.ratioMask = 15; s.attackUs = 20.0f; s.punch = 0.7f; }, true, false, 0.8f },
+        { "voicing 3, Rev F, partial link, external key", [] (auto& s) { s.voicing = 3; s.era = 2; s.link = 0.4f; }, true, true, 0.6f },
+        { "voicing 2, Rev A, dual mono", [] (auto& s) { s.voicing = 2; s.era = 0; s.dualMono = true; s.ratioMask = 3; }, true, false, 0.6f },
+        { "voicing 1, AE", [] (auto& s) { s.voicing = 1; s.era = 3; s.ratioMask = 8; }, true, false, 0.6f },
+        { "tolerance, automatic headroom, external key", [] (auto& s) { s.tolerance = 2; s.headroomAuto = true; s.era = 0; }, true, true, 0.7f },
+        { "colour only", [] (auto& s) { s.colorOnly = true; s.ratioMask = 4; }, true, false, 0.7f },
+        // Far past the clips, the anti-aliased clips of two successive frames
+        // take different forms (closed, quotient, midpoint) in one pass.
+        { "driven far past the clips", [] (auto& s) { s.xfmrDrive = 1.0f; s.fetDrive = 1.0f; s.ratioMask = 1; }, true, false, 60.0f },
+        { "driven far past the clips, plain", [] (auto& s) { s.xfmrDrive = 1.0f; s.ratioMask = 1; }, false, false, 60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = settingsWith (1, 1, 5);
+        c.edit (s);
+        auto u = makeUnit (s, rate, c.oversampled);
+        FetUnit ref;
+        std::memcpy (static_cast<void*> (&ref), static_cast<const void*> (&u), sizeof u);
+
+        const auto input = [&c] (int i, unsigned lane)
+        {
+            const double t = i / rate;
+            const float burst = (i / 700) % 3 == 0 ? 0.05f : 1.0f;
+            const double f = lane == 0 ? 150.0 : 230.0;
+            return c.level * burst * static_cast<float> (0.7 * std::sin (2.0 * std::numbers::pi * f * t)
+                                                         + 0.3 * std::sin (2.0 * std::numbers::pi * 17000.0 * t));
+        };
+
+        for (int i = 0; i < 8000; i += 2)
+        {
+            if (i == 4000)
+            {
+                // An in-place change glides the colour constants for a while.
+                auto changed = s;
+                changed.fetDrive = 0.9f;
+                changed.headroomDbfs = -9.0f;
+                changed.xfmrDrive = 0.6f;
+                u.setSettings (changed);
+                ref.setSettings (changed);
+            }
+            float l = input (i, 0), r = input (i, 1), nl = input (i + 1, 0), nr = input (i + 1, 1);
+            float rl = l, rr = r, rnl = nl, rnr = nr;
+            const float key[2] { 0.3f * nl, 0.5f * l };
+            const float nextKey[2] { 0.2f * r, 0.4f * nr };
+            const float lookahead = (i / 500) % 2 == 1 ? 1.5f : 0.0f;
+            const float nextLookahead = i % 6 == 0 ? 2.5f : lookahead;
+            const float outputGain = 1.3f;
+
+            const auto first = u.processFramePair (l, r, nl, nr, outputGain, c.externalKey ? key : nullptr,
+                                                   c.externalKey ? nextKey : nullptr, lookahead, nextLookahead);
+            ref.processFrame (rl, rr, outputGain, c.externalKey ? key : nullptr, lookahead);
+            const auto refReduction = ref.laneGrDb;
+            const auto refKey = ref.keySignal;
+            ref.processFrame (rnl, rnr, outputGain, c.externalKey ? nextKey : nullptr, nextLookahead);
+
+            ASSERT_TRUE (sameBits (l, rl) && sameBits (r, rr)) << "first frame " << i;
+            ASSERT_TRUE (sameBits (nl, rnl) && sameBits (nr, rnr)) << "second frame " << i + 1;
+            for (unsigned n = 0; n < 2; ++n)
+            {
+                ASSERT_TRUE (sameBits (first.laneGrDb[n], refReduction[n])) << "first frame's reduction " << i;
+                ASSERT_TRUE (sameBits (first.keySignal[n], refKey[n])) << "first frame's key " << i;
+            }
+            ASSERT_EQ (std::memcmp (static_cast<const void*> (&u), static_cast<const void*> (&ref), sizeof u), 0)
+                << "unit state after frame " << i + 1;
+        }
+    }
+}
+
+TEST (FetUnitFramePair, twoFramesInOnePassNeitherAllocateNorLock)
+{
+    auto u = makeUnit (settingsWith (1, 2, 5), rate, true);
+    torva::test::RealtimeGuard guard;
+    for (int i = 0; i < 512; ++i)
+    {
+        float l = 0.5f, r = -0.4f, nl = 0.3f, nr = 0.2f;
+        u.processFramePair (l, r, nl, nr, 1.0f, nullptr, nullptr, 0.0f, 0.0f);
+    }
+    EXPECT_EQ (guard.allocations(), 0u);
+    EXPECT_EQ (guard.locks(), 0u);
+}
