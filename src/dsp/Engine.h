@@ -378,8 +378,9 @@ private:
 
     void processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                 bool twoChannels) noexcept;
-    void processSingleUnitBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
-                                 bool twoChannels, const Route& route, float outputGainF) noexcept;
+    /** A steady block of a route without a split pair, two frames at a time. */
+    void processSteadyBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
+                             bool twoChannels, const Route& route, const GraphGains& g) noexcept;
     void processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
                              float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept;
     /** One frame through unit 1, unit 2 (serial or parallel) and the NUKE

@@ -190,13 +190,12 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
                                    unitBlendAmount.getTarget(), nukeAmount.getTarget(), sideInputGain.getTarget(),
                                    sideOutputGain.getTarget(), side2InputGain.getTarget(), side2OutputGain.getTarget() };
 
-    // The plain single-unit route (no unit 2, no split, no NUKE, nothing
-    // ramping or fading) runs unit 1 alone, with the same steps as the full
-    // graph in the same order.
-    if (steady && crossfadeRemaining == 0 && ! route.serial && ! route.parallel && ! route.split
-        && steadyGains.nuke <= 0.0f && ! benchmarkBaseline)
+    // A route without a split pair, with nothing ramping or fading, runs
+    // its units two frames at a time, with the same steps per frame as the
+    // full graph.
+    if (steady && crossfadeRemaining == 0 && ! (route.split && twoChannels) && ! benchmarkBaseline)
     {
-        processSingleUnitBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains.output);
+        processSteadyBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains);
         return;
     }
 
@@ -264,25 +263,31 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
     }
 }
 
-void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
-                                     bool twoChannels, const Route& route, float outputGainF) noexcept
+void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
+                                 bool twoChannels, const Route& route, const GraphGains& g) noexcept
 {
     const int k = std::max (0, factorLog2);
     const bool catchOn = reserveSamples > 0;
     const bool ms = route.midSide && twoChannels;
-    float gr = grMain;
+    const bool unit2On = route.serial || route.parallel;
+    const bool nukeOn = g.nuke > 0.0f;
+    const float unit1Output = route.serial && route.unitLinked ? 1.0f : g.output;
+    const float unit2Output = route.unitLinked ? g.output : g.unit2Output;
 
-    // One frame's input (mid and side on an M-S route) and key.
+    // One frame on its way through the graph: its samples (mid and side on
+    // an M-S route), the dry copy, unit 2's parallel lanes, the NUKE lanes.
     struct Frame
     {
         float x0, x1, cv;
         float keyPair[2];
-        const float* key;
+        float dry0, dry1, p0, p1, q0, q1;
     };
     const auto readFrame = [&] (int j) noexcept
     {
-        Frame f { ch0[j], twoChannels ? ch1[j] : ch0[j], catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f,
-                  { 0.0f, 0.0f }, nullptr };
+        Frame f {};
+        f.x0 = ch0[j];
+        f.x1 = twoChannels ? ch1[j] : f.x0;
+        f.cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
         if (key0 != nullptr)
         {
             f.keyPair[0] = key0[j];
@@ -292,46 +297,88 @@ void Engine::processSingleUnitBlock (float* ch0, float* ch1, int numSamples, con
         }
         if (ms)
             encodeMidSide (f.x0, f.x1);
+        f.dry0 = f.q0 = f.x0;
+        f.dry1 = f.q1 = f.x1;
         return f;
     };
-    const auto writeFrame = [&] (int j, float x0, float x1, float cv, const std::array<float, 2>& reduction,
-                                 const std::array<float, 2>& keySignal) noexcept
+    // The meters gather each frame's reductions in the full graph's order.
+    const auto writeFrame = [&] (int j, Frame& f, const FetUnit::FirstFrame& one, const FetUnit::FirstFrame& two,
+                                 const FetUnit::FirstFrame& layer) noexcept
     {
+        if (unit2On)
+            grUnit2Block = std::max (grUnit2Block, gainReductionOf (unit2.colourTracking, two.laneGrDb));
+        if (nukeOn)
+        {
+            f.x0 += g.nuke * (f.q0 - f.x0);
+            f.x1 += g.nuke * (f.q1 - f.x1);
+            grMain = std::max (grMain, g.nuke * gainReductionOf (nukeUnit.colourTracking, layer.laneGrDb));
+        }
         if (route.scListen)
         {
-            x0 = keySignal[0];
-            x1 = keySignal[1];
+            f.x0 = one.keySignal[0];
+            f.x1 = one.keySignal[1];
         }
+        grMain = std::max (grMain, std::max (f.cv, gainReductionOf (unit.colourTracking, one.laneGrDb)));
 
         if (ms)
-            decodeMidSide (x0, x1);
-
-        gr = std::max (gr, std::max (cv, gainReductionOf (unit.colourTracking, reduction)));
-
-        ch0[j] = x0;
-        ch1[j] = twoChannels ? x1 : x0;
+            decodeMidSide (f.x0, f.x1);
+        ch0[j] = f.x0;
+        ch1[j] = twoChannels ? f.x1 : f.x0;
     };
 
-    // Two frames at a time: the unit runs the parts of them that do not wait
-    // for its detector in one pass.
+    // Two frames at a time: each unit runs the parts of them that do not
+    // wait for its detector in one pass. The units share no state, so each
+    // may take both frames before the next unit does.
     int j = 0;
     for (; j + 1 < numSamples; j += 2)
     {
         auto a = readFrame (j);
         auto b = readFrame (j + 1);
-        const auto first = unit.processFramePair (a.x0, a.x1, b.x0, b.x1, outputGainF, key0 != nullptr ? a.keyPair : nullptr,
-                                                  key0 != nullptr ? b.keyPair : nullptr, a.cv, b.cv);
-        writeFrame (j, a.x0, a.x1, a.cv, first.laneGrDb, first.keySignal);
-        writeFrame (j + 1, b.x0, b.x1, b.cv, unit.laneGrDb, unit.keySignal);
+        const float* keyA = key0 != nullptr ? a.keyPair : nullptr;
+        const float* keyB = key0 != nullptr ? b.keyPair : nullptr;
+        const auto one = unit.processFramePair (a.x0, a.x1, b.x0, b.x1, unit1Output, keyA, keyB, a.cv, b.cv);
+        FetUnit::FirstFrame two {}, layer {};
+        if (route.serial)
+        {
+            for (auto* f : { &a, &b })
+            {
+                f->x0 *= g.unit2Input;
+                f->x1 *= g.unit2Input;
+            }
+            two = unit2.processFramePair (a.x0, a.x1, b.x0, b.x1, unit2Output, keyA, keyB, a.cv, b.cv);
+        }
+        if (route.parallel)
+        {
+            for (auto* f : { &a, &b })
+            {
+                f->p0 = g.unit2Input * f->dry0;
+                f->p1 = g.unit2Input * f->dry1;
+            }
+            two = unit2.processFramePair (a.p0, a.p1, b.p0, b.p1, unit2Output, keyA, keyB, a.cv, b.cv);
+            for (auto* f : { &a, &b })
+            {
+                f->x0 += g.unitBlend * (f->p0 - f->x0);
+                f->x1 += g.unitBlend * (f->p1 - f->x1);
+            }
+        }
+        if (nukeOn)
+            layer = nukeUnit.processFramePair (a.q0, a.q1, b.q0, b.q1, g.output, keyA, keyB, a.cv, b.cv);
+
+        writeFrame (j, a, one, two, layer);
+        writeFrame (j + 1, b, { unit.laneGrDb, unit.keySignal }, { unit2.laneGrDb, unit2.keySignal },
+                    { nukeUnit.laneGrDb, nukeUnit.keySignal });
     }
 
-    for (; j < numSamples; ++j)
+    if (j < numSamples)
     {
-        auto a = readFrame (j);
-        unit.processFrame (a.x0, a.x1, outputGainF, key0 != nullptr ? a.keyPair : nullptr, a.cv);
-        writeFrame (j, a.x0, a.x1, a.cv, unit.laneGrDb, unit.keySignal);
+        const GraphUnits live { unit, unit2, nukeUnit, sideUnit, side2Unit, sideNukeUnit };
+        float keyPair[2] { key0 != nullptr ? key0[j] : 0.0f, key0 != nullptr ? key1[j] : 0.0f };
+        float x0 = ch0[j];
+        float x1 = twoChannels ? ch1[j] : x0;
+        processSampleGraph (live, route, g, key0 != nullptr ? keyPair : nullptr,
+                            catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f, twoChannels, x0, x1, true);
+        ch0[j] = x0;
+        ch1[j] = twoChannels ? x1 : x0;
     }
-
-    grMain = gr;
 }
 } // namespace torva::dsp

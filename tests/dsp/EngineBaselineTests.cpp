@@ -48,6 +48,9 @@ const std::vector<Case>& cases()
         { "single, voicing 1, plain clips", [] (auto& s) { s.os = 0; s.unit.voicing = 1; s.unit.era = 3; }, false, 2, false },
         { "serial dual, 2x, NUKE", [] (auto& s) { s.dualUnit = 1; s.nukeBlend = 0.5f; }, false, 2, false },
         { "parallel dual, 1x, CATCH", [] (auto& s) { s.os = 0; s.dualUnit = 2; s.catchMs = 1.0f; }, false, 2, false },
+        { "serial dual, unlinked, M-S, external key, listen, 4x", [] (auto& s) { s.os = 2; s.dualUnit = 1; s.unitLinked = false; s.input2Db = 30.0f; s.output2Db = -2.0f; s.stereoMode = 2; s.scExt = true; s.scListen = true; }, false, 2, true },
+        { "parallel dual, NUKE, mono, 8x render", [] (auto& s) { s.osRender = 3; s.dualUnit = 2; s.nukeBlend = 0.7f; s.unitBlend = 0.3f; }, true, 1, false },
+        { "M-S split serial dual, mono", [] (auto& s) { s.dualUnit = 1; s.stereoMode = 2; s.stereoSplit = true; s.side.ratioMask = 4; }, false, 1, false },
         { "M-S split serial dual, 4x, NUKE, CATCH", [] (auto& s) { s.os = 2; s.dualUnit = 1; s.stereoMode = 2; s.stereoSplit = true; s.side.ratioMask = 4; s.nukeBlend = 0.5f; s.catchMs = 1.0f; }, false, 2, false },
         { "M-S split parallel dual, 8x render", [] (auto& s) { s.osRender = 3; s.dualUnit = 2; s.stereoMode = 2; s.stereoSplit = true; s.side.ratioMask = 8; }, true, 2, false },
     };
