@@ -190,6 +190,19 @@ public:
     void processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
                       const float* mainKey, const float* sideKey, float lookaheadDb) noexcept;
 
+    /** What a caller of processPairFrames may need of the first frame: this
+        unit's and the side unit's reductions and keys. */
+    struct PairFirstFrame
+    {
+        FirstFrame main;
+        FirstFrame side;
+    };
+    /** Two successive frames through a split pair, exactly as two
+        processPair calls with the same output gains. */
+    PairFirstFrame processPairFrames (FetUnit& side, float& left, float& right, float& nextLeft, float& nextRight,
+                                      float mainOutputGain, float sideOutputGain, const float* mainKey, const float* sideKey,
+                                      const float* nextMainKey, const float* nextSideKey, float lookaheadDb,
+                                      float nextLookaheadDb) noexcept;
     /** Two split pairs on two frames, exactly as processPair on this unit
         and `side`, then on `second` and `secondSide`: four different units
         with one feature set share one colour pass, otherwise the two calls

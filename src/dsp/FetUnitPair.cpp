@@ -204,6 +204,61 @@ void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainO
     right = restoreLevel (result.output.lane1(), ratio1);
 }
 
+FetUnit::PairFirstFrame FetUnit::processPairFrames (FetUnit& side, float& left, float& right, float& nextLeft,
+                                                    float& nextRight, float mainOutputGain, float sideOutputGain,
+                                                    const float* mainKey, const float* sideKey, const float* nextMainKey,
+                                                    const float* nextSideKey, float lookaheadDb, float nextLookaheadDb) noexcept
+{
+    // Mono frames of two feature sets, or colour constants that glide
+    // between the frames: frame by frame then.
+    if (flags != side.flags || gliding || side.gliding)
+    {
+        processPair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
+        const PairFirstFrame first { { laneGrDb, keySignal }, { side.laneGrDb, side.keySignal } };
+        processPair (side, nextLeft, nextRight, mainOutputGain, sideOutputGain, nextMainKey, nextSideKey, nextLookaheadDb);
+        return first;
+    }
+
+    const float x0 = finiteOrZero (left);
+    const float x1 = finiteOrZero (right);
+    const float y0 = finiteOrZero (nextLeft);
+    const float y1 = finiteOrZero (nextRight);
+    mainOutputGain = finiteOrZero (mainOutputGain);
+    sideOutputGain = finiteOrZero (sideOutputGain);
+    // Without a glide the detectors leave the versions alone, so the
+    // constants are those each frame would have refreshed to.
+    refreshPairConstants (side);
+
+    // As in processFramePair: the input transformer and the tail of both
+    // frames in one pass each, the FET stage frame by frame.
+    const auto front = detail::colourFront<false, true> (pairVec, (pairFlags & flagAntiAliased) != 0, colour,
+                                                         Vec4 { _mm_setr_ps (x0, x1, y0, y1) });
+    float ratio0 = 1.0f, ratio1 = 1.0f, ratio2 = 1.0f, ratio3 = 1.0f;
+    const Vec4 gains = pairGains (side, x0, x1, mainKey, sideKey, lookaheadDb, ratio0, ratio1);
+    const PairFirstFrame first { { laneGrDb, keySignal }, { side.laneGrDb, side.keySignal } };
+    Vec4 f;
+    const auto signal = detail::colourFet (pairVec, pairFlags, colour, detail::firstFrameOf (front), gains,
+                                           Vec4::lanes (ratio0, ratio1), f);
+    feedback = { f.lane0(), f.lane1() };
+    side.feedback = { f.lane1(), f.lane1() };
+
+    const Vec4 nextGains = pairGains (side, y0, y1, nextMainKey, nextSideKey, nextLookaheadDb, ratio2, ratio3);
+    const auto nextSignal = detail::colourFet (pairVec, pairFlags, colour, detail::secondFrameOf (front), nextGains,
+                                               Vec4::lanes (ratio2, ratio3), f);
+    feedback = { f.lane0(), f.lane1() };
+    side.feedback = { f.lane1(), f.lane1() };
+
+    const auto y = detail::colourTail<false, true> (pairVec, pairFlags, colour, detail::joinFrames (signal, nextSignal),
+                                                    Vec4::lanes (mainOutputGain, sideOutputGain));
+    alignas (16) float out[4];
+    _mm_store_ps (out, y.v);
+    left = restoreLevel (out[0], ratio0);
+    right = restoreLevel (out[1], ratio1);
+    nextLeft = restoreLevel (out[2], ratio2);
+    nextRight = restoreLevel (out[3], ratio3);
+    return first;
+}
+
 void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
                                const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
                                float& secondLeft, float& secondRight, float secondMainOutputGain,

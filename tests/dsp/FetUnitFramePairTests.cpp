@@ -1,6 +1,7 @@
-// Two frames through processFramePair must be exactly two processFrame calls:
+// Two frames through processFramePair must be exactly two processFrame calls,
+// and two frames through processPairFrames exactly two processPair calls:
 // every output sample, the first frame's reductions and keys, and every byte
-// of the unit afterwards (the colour states' spare elements included).
+// of the units afterwards (the colour states' spare elements included).
 
 #include "FetUnitTestSupport.h"
 #include "support/RealtimeGuard.h"
@@ -24,6 +25,34 @@ constexpr double rate = 96000.0;
 bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+bool sameUnit (const FetUnit& a, const FetUnit& b)
+{
+    return std::memcmp (static_cast<const void*> (&a), static_cast<const void*> (&b), sizeof a) == 0;
+}
+
+/** A unit and a byte-for-byte copy of it, for the reference calls. */
+struct Twin
+{
+    FetUnit unit;
+    FetUnit ref;
+
+    explicit Twin (const FetUnit& u) : unit (u)
+    {
+        std::memcpy (static_cast<void*> (&ref), static_cast<const void*> (&u), sizeof u);
+    }
+};
+
+/** Two tones with bursts and a high partial, so that successive frames
+    differ in sign and size and the clips change form between them. */
+float input (int i, unsigned lane, float level)
+{
+    const double t = i / rate;
+    const float burst = (i / 700) % 3 == 0 ? 0.05f : 1.0f;
+    const double f = lane == 0 ? 150.0 : 230.0;
+    return level * burst * static_cast<float> (0.7 * std::sin (2.0 * std::numbers::pi * f * t)
+                                               + 0.3 * std::sin (2.0 * std::numbers::pi * 17000.0 * t));
 }
 
 struct Case
@@ -58,18 +87,9 @@ TEST (FetUnitFramePair, twoFramesInOnePassGiveExactlyTwoSingleFrames)
         SCOPED_TRACE (c.name);
         auto s = settingsWith (1, 1, 5);
         c.edit (s);
-        auto u = makeUnit (s, rate, c.oversampled);
-        FetUnit ref;
-        std::memcpy (static_cast<void*> (&ref), static_cast<const void*> (&u), sizeof u);
-
-        const auto input = [&c] (int i, unsigned lane)
-        {
-            const double t = i / rate;
-            const float burst = (i / 700) % 3 == 0 ? 0.05f : 1.0f;
-            const double f = lane == 0 ? 150.0 : 230.0;
-            return c.level * burst * static_cast<float> (0.7 * std::sin (2.0 * std::numbers::pi * f * t)
-                                                         + 0.3 * std::sin (2.0 * std::numbers::pi * 17000.0 * t));
-        };
+        Twin twin (makeUnit (s, rate, c.oversampled));
+        auto& u = twin.unit;
+        auto& ref = twin.ref;
 
         for (int i = 0; i < 8000; i += 2)
         {
@@ -83,7 +103,7 @@ TEST (FetUnitFramePair, twoFramesInOnePassGiveExactlyTwoSingleFrames)
                 u.setSettings (changed);
                 ref.setSettings (changed);
             }
-            float l = input (i, 0), r = input (i, 1), nl = input (i + 1, 0), nr = input (i + 1, 1);
+            float l = input (i, 0, c.level), r = input (i, 1, c.level), nl = input (i + 1, 0, c.level), nr = input (i + 1, 1, c.level);
             float rl = l, rr = r, rnl = nl, rnr = nr;
             const float key[2] { 0.3f * nl, 0.5f * l };
             const float nextKey[2] { 0.2f * r, 0.4f * nr };
@@ -105,8 +125,80 @@ TEST (FetUnitFramePair, twoFramesInOnePassGiveExactlyTwoSingleFrames)
                 ASSERT_TRUE (sameBits (first.laneGrDb[n], refReduction[n])) << "first frame's reduction " << i;
                 ASSERT_TRUE (sameBits (first.keySignal[n], refKey[n])) << "first frame's key " << i;
             }
-            ASSERT_EQ (std::memcmp (static_cast<const void*> (&u), static_cast<const void*> (&ref), sizeof u), 0)
-                << "unit state after frame " << i + 1;
+            ASSERT_TRUE (sameUnit (u, ref)) << "unit state after frame " << i + 1;
+        }
+    }
+}
+
+struct PairCase
+{
+    const char* name;
+    std::function<void (FetUnit::Settings&, FetUnit::Settings&)> edit;
+    bool oversampled;
+    bool externalKeys;
+    float level;
+};
+
+TEST (FetUnitFramePair, twoFramesOfASplitPairInOnePassGiveExactlyTwoSinglePairFrames)
+{
+    const std::vector<PairCase> cases {
+        { "mid/side keys 8:1 and 12:1", [] (auto& m, auto& s) { m.ratioMask = 2; s.ratioMask = 4; }, true, false, 0.6f },
+        { "all buttons main, punch side, external keys", [] (auto& m, auto& s) { m.ratioMask = 15; s.ratioMask = 1; s.punch = 0.8f; }, true, true, 0.7f },
+        { "colour-only side", [] (auto& m, auto& s) { m.ratioMask = 8; s.colorOnly = true; }, true, false, 0.7f },
+        { "voicing 1 pair, plain clips", [] (auto& m, auto& s) { m.voicing = 1; s.voicing = 1; m.ratioMask = 8; }, false, false, 0.6f },
+        { "different voicings run as two units", [] (auto& m, auto& s) { m.voicing = 5; s.voicing = 3; s.ratioMask = 4; }, true, false, 0.6f },
+        { "driven far past the clips", [] (auto& m, auto& s) { m.xfmrDrive = s.xfmrDrive = 1.0f; m.ratioMask = 1; s.ratioMask = 8; }, true, false, 60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto ms = settingsWith (1, 1, 5), ss = ms;
+        ms.dualMono = ss.dualMono = true;
+        c.edit (ms, ss);
+        Twin main (makeUnit (ms, rate, c.oversampled)), side (makeUnit (ss, rate, c.oversampled));
+
+        for (int i = 0; i < 6000; i += 2)
+        {
+            if (i == 3000)
+            {
+                // A glide on the side unit only: the pair constants change.
+                auto changed = ss;
+                changed.headroomDbfs = -9.0f;
+                changed.fetDrive = 0.9f;
+                side.unit.setSettings (changed);
+                side.ref.setSettings (changed);
+            }
+            float l = input (i, 0, c.level), r = input (i, 1, c.level), nl = input (i + 1, 0, c.level), nr = input (i + 1, 1, c.level);
+            float rl = l, rr = r, rnl = nl, rnr = nr;
+            const float mainKey = 0.3f * r, sideKey = 0.5f * l, nextMainKey = 0.2f * nr, nextSideKey = 0.4f * nl;
+            const float lookahead = (i / 500) % 2 == 1 ? 1.5f : 0.0f;
+            const float nextLookahead = i % 6 == 0 ? 2.5f : lookahead;
+            const auto key = [&c] (const float& k) { return c.externalKeys ? &k : nullptr; };
+
+            const auto first = main.unit.processPairFrames (side.unit, l, r, nl, nr, 0.9f, 1.2f, key (mainKey), key (sideKey),
+                                                            key (nextMainKey), key (nextSideKey), lookahead, nextLookahead);
+            main.ref.processPair (side.ref, rl, rr, 0.9f, 1.2f, key (mainKey), key (sideKey), lookahead);
+            const FetUnit::PairFirstFrame expected { { main.ref.laneGrDb, main.ref.keySignal },
+                                                     { side.ref.laneGrDb, side.ref.keySignal } };
+            main.ref.processPair (side.ref, rnl, rnr, 0.9f, 1.2f, key (nextMainKey), key (nextSideKey), nextLookahead);
+
+            ASSERT_TRUE (sameBits (l, rl) && sameBits (r, rr)) << "first frame " << i;
+            ASSERT_TRUE (sameBits (nl, rnl) && sameBits (nr, rnr)) << "second frame " << i + 1;
+            for (unsigned n = 0; n < 2; ++n)
+            {
+                ASSERT_TRUE (sameBits (first.main.laneGrDb[n], expected.main.laneGrDb[n])) << i;
+                ASSERT_TRUE (sameBits (first.main.keySignal[n], expected.main.keySignal[n])) << i;
+                ASSERT_TRUE (sameBits (first.side.laneGrDb[n], expected.side.laneGrDb[n])) << i;
+                ASSERT_TRUE (sameBits (first.side.keySignal[n], expected.side.keySignal[n])) << i;
+            }
+            // A main unit that shared a pass remembers its partner's address.
+            const auto* partner = main.unit.pairPartner;
+            ASSERT_EQ (partner == nullptr ? nullptr : &side.ref, main.ref.pairPartner);
+            main.unit.pairPartner = main.ref.pairPartner;
+            ASSERT_TRUE (sameUnit (main.unit, main.ref)) << "main unit after frame " << i + 1;
+            main.unit.pairPartner = partner;
+            ASSERT_TRUE (sameUnit (side.unit, side.ref)) << "side unit after frame " << i + 1;
         }
     }
 }
@@ -114,11 +206,13 @@ TEST (FetUnitFramePair, twoFramesInOnePassGiveExactlyTwoSingleFrames)
 TEST (FetUnitFramePair, twoFramesInOnePassNeitherAllocateNorLock)
 {
     auto u = makeUnit (settingsWith (1, 2, 5), rate, true);
+    auto side = u, other = u;
     torva::test::RealtimeGuard guard;
     for (int i = 0; i < 512; ++i)
     {
         float l = 0.5f, r = -0.4f, nl = 0.3f, nr = 0.2f;
         u.processFramePair (l, r, nl, nr, 1.0f, nullptr, nullptr, 0.0f, 0.0f);
+        side.processPairFrames (other, l, r, nl, nr, 1.0f, 1.0f, nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f);
     }
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
