@@ -378,7 +378,7 @@ private:
 
     void processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                 bool twoChannels) noexcept;
-    /** A steady block of a route without a split pair, two frames at a time. */
+    /** A block with steady gains and no crossfade, two frames at a time. */
     void processSteadyBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                              bool twoChannels, const Route& route, const GraphGains& g) noexcept;
     void processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,

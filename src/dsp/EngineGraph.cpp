@@ -190,10 +190,9 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
                                    unitBlendAmount.getTarget(), nukeAmount.getTarget(), sideInputGain.getTarget(),
                                    sideOutputGain.getTarget(), side2InputGain.getTarget(), side2OutputGain.getTarget() };
 
-    // A route without a split pair, with nothing ramping or fading, runs
-    // its units two frames at a time, with the same steps per frame as the
-    // full graph.
-    if (steady && crossfadeRemaining == 0 && ! (route.split && twoChannels) && ! benchmarkBaseline)
+    // With nothing ramping or fading, the units run two frames at a time,
+    // with the same steps per frame as the full graph.
+    if (steady && crossfadeRemaining == 0 && ! benchmarkBaseline)
     {
         processSteadyBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains);
         return;
@@ -269,10 +268,16 @@ void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const f
     const int k = std::max (0, factorLog2);
     const bool catchOn = reserveSamples > 0;
     const bool ms = route.midSide && twoChannels;
+    const bool pairMode = route.split && twoChannels;
     const bool unit2On = route.serial || route.parallel;
     const bool nukeOn = g.nuke > 0.0f;
-    const float unit1Output = route.serial && route.unitLinked ? 1.0f : g.output;
+    const bool serialLinked = route.serial && route.unitLinked;
+    // The gains each unit takes, as the full graph frame gives them.
+    const float unit1Output = serialLinked ? 1.0f : g.output;
+    const float unit1SideOutput = serialLinked ? (g.output > 0.0f ? g.sideOutput / g.output : 0.0f) : g.sideOutput;
     const float unit2Output = route.unitLinked ? g.output : g.unit2Output;
+    const float unit2SideOutput = route.unitLinked ? (route.serial ? g.output : g.sideOutput) : g.side2Output;
+    const float unit2SideInput = pairMode ? g.side2Input : g.unit2Input;
 
     // One frame on its way through the graph: its samples (mid and side on
     // an M-S route), the dry copy, unit 2's parallel lanes, the NUKE lanes.
@@ -280,50 +285,80 @@ void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const f
     {
         float x0, x1, cv;
         float keyPair[2];
+        const float* key;
         float dry0, dry1, p0, p1, q0, q1;
     };
-    const auto readFrame = [&] (int j) noexcept
+    const auto readFrame = [&] (int j, Frame& f) noexcept
     {
-        Frame f {};
         f.x0 = ch0[j];
         f.x1 = twoChannels ? ch1[j] : f.x0;
         f.cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
+        f.key = nullptr;
         if (key0 != nullptr)
         {
             f.keyPair[0] = key0[j];
             f.keyPair[1] = key1[j];
             if (ms)
                 encodeMidSide (f.keyPair[0], f.keyPair[1]);
+            f.key = f.keyPair;
         }
         if (ms)
             encodeMidSide (f.x0, f.x1);
+        if (pairMode)
+            f.x1 *= g.sideInput;
         f.dry0 = f.q0 = f.x0;
         f.dry1 = f.q1 = f.x1;
-        return f;
+    };
+    const auto laneKey = [] (const Frame& f, int lane) noexcept { return f.key != nullptr ? f.key + lane : nullptr; };
+    const auto stateOf = [] (const FetUnit& main, const FetUnit& side) noexcept
+    {
+        return FetUnit::PairFirstFrame { { main.laneGrDb, main.keySignal }, { side.laneGrDb, side.keySignal } };
+    };
+    const auto reductionOf = [] (const FetUnit& u, const FetUnit::FirstFrame& state) noexcept
+    {
+        return gainReductionOf (u.colourTracking, state.laneGrDb);
     };
     // The meters gather each frame's reductions in the full graph's order.
-    const auto writeFrame = [&] (int j, Frame& f, const FetUnit::FirstFrame& one, const FetUnit::FirstFrame& two,
-                                 const FetUnit::FirstFrame& layer) noexcept
+    const auto writeFrame = [&] (int j, Frame& f, const FetUnit::PairFirstFrame& one, const FetUnit::PairFirstFrame& two,
+                                 const FetUnit::PairFirstFrame& layer) noexcept
     {
         if (unit2On)
-            grUnit2Block = std::max (grUnit2Block, gainReductionOf (unit2.colourTracking, two.laneGrDb));
+        {
+            if (pairMode)
+                grUnit2Block = std::max (grUnit2Block, reductionOf (side2Unit, two.side));
+            grUnit2Block = std::max (grUnit2Block, reductionOf (unit2, two.main));
+        }
         if (nukeOn)
         {
             f.x0 += g.nuke * (f.q0 - f.x0);
             f.x1 += g.nuke * (f.q1 - f.x1);
-            grMain = std::max (grMain, g.nuke * gainReductionOf (nukeUnit.colourTracking, layer.laneGrDb));
+            if (pairMode)
+                grMain = std::max (grMain, g.nuke * reductionOf (sideNukeUnit, layer.side));
+            grMain = std::max (grMain, g.nuke * reductionOf (nukeUnit, layer.main));
         }
         if (route.scListen)
         {
-            f.x0 = one.keySignal[0];
-            f.x1 = one.keySignal[1];
+            f.x0 = one.main.keySignal[0];
+            f.x1 = pairMode ? one.side.keySignal[1] : one.main.keySignal[1];
         }
-        grMain = std::max (grMain, std::max (f.cv, gainReductionOf (unit.colourTracking, one.laneGrDb)));
+        grMain = std::max (grMain, std::max (f.cv, reductionOf (unit, one.main)));
+        if (pairMode)
+            grMain = std::max (grMain, std::max (f.cv, reductionOf (sideUnit, one.side)));
 
         if (ms)
             decodeMidSide (f.x0, f.x1);
         ch0[j] = f.x0;
         ch1[j] = twoChannels ? f.x1 : f.x0;
+    };
+    // Two frames through one unit, or one split pair.
+    const auto runUnit = [&] (FetUnit& u, FetUnit& side, float& a0, float& a1, float& b0, float& b1, float output,
+                              float sideOutput, const Frame& a, const Frame& b) noexcept
+    {
+        if (pairMode)
+            return u.processPairFrames (side, a0, a1, b0, b1, output, sideOutput, laneKey (a, 0), laneKey (a, 1),
+                                        laneKey (b, 0), laneKey (b, 1), a.cv, b.cv);
+        const auto first = u.processFramePair (a0, a1, b0, b1, output, a.key, b.key, a.cv, b.cv);
+        return FetUnit::PairFirstFrame { first, first };
     };
 
     // Two frames at a time: each unit runs the parts of them that do not
@@ -332,41 +367,58 @@ void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const f
     int j = 0;
     for (; j + 1 < numSamples; j += 2)
     {
-        auto a = readFrame (j);
-        auto b = readFrame (j + 1);
-        const float* keyA = key0 != nullptr ? a.keyPair : nullptr;
-        const float* keyB = key0 != nullptr ? b.keyPair : nullptr;
-        const auto one = unit.processFramePair (a.x0, a.x1, b.x0, b.x1, unit1Output, keyA, keyB, a.cv, b.cv);
-        FetUnit::FirstFrame two {}, layer {};
+        Frame a, b;
+        readFrame (j, a);
+        readFrame (j + 1, b);
+        FetUnit::PairFirstFrame one {}, two {}, layer {};
+        if (pairMode && nukeOn)
+        {
+            // Unit 1's pair and the NUKE pair already share one colour pass
+            // per frame.
+            for (auto* f : { &a, &b })
+            {
+                unit.processTwoPairs (sideUnit, f->x0, f->x1, unit1Output, unit1SideOutput, laneKey (*f, 0), laneKey (*f, 1),
+                                      nukeUnit, sideNukeUnit, f->q0, f->q1, g.output, g.sideOutput, nullptr, nullptr, f->cv);
+                if (f == &a)
+                {
+                    one = stateOf (unit, sideUnit);
+                    layer = stateOf (nukeUnit, sideNukeUnit);
+                }
+            }
+        }
+        else
+        {
+            one = runUnit (unit, sideUnit, a.x0, a.x1, b.x0, b.x1, unit1Output, unit1SideOutput, a, b);
+            if (nukeOn)
+                layer = runUnit (nukeUnit, sideNukeUnit, a.q0, a.q1, b.q0, b.q1, g.output, g.output, a, b);
+        }
+
         if (route.serial)
         {
             for (auto* f : { &a, &b })
             {
                 f->x0 *= g.unit2Input;
-                f->x1 *= g.unit2Input;
+                f->x1 *= unit2SideInput;
             }
-            two = unit2.processFramePair (a.x0, a.x1, b.x0, b.x1, unit2Output, keyA, keyB, a.cv, b.cv);
+            two = runUnit (unit2, side2Unit, a.x0, a.x1, b.x0, b.x1, unit2Output, unit2SideOutput, a, b);
         }
         if (route.parallel)
         {
             for (auto* f : { &a, &b })
             {
                 f->p0 = g.unit2Input * f->dry0;
-                f->p1 = g.unit2Input * f->dry1;
+                f->p1 = unit2SideInput * f->dry1;
             }
-            two = unit2.processFramePair (a.p0, a.p1, b.p0, b.p1, unit2Output, keyA, keyB, a.cv, b.cv);
+            two = runUnit (unit2, side2Unit, a.p0, a.p1, b.p0, b.p1, unit2Output, unit2SideOutput, a, b);
             for (auto* f : { &a, &b })
             {
                 f->x0 += g.unitBlend * (f->p0 - f->x0);
                 f->x1 += g.unitBlend * (f->p1 - f->x1);
             }
         }
-        if (nukeOn)
-            layer = nukeUnit.processFramePair (a.q0, a.q1, b.q0, b.q1, g.output, keyA, keyB, a.cv, b.cv);
 
         writeFrame (j, a, one, two, layer);
-        writeFrame (j + 1, b, { unit.laneGrDb, unit.keySignal }, { unit2.laneGrDb, unit2.keySignal },
-                    { nukeUnit.laneGrDb, nukeUnit.keySignal });
+        writeFrame (j + 1, b, stateOf (unit, sideUnit), stateOf (unit2, side2Unit), stateOf (nukeUnit, sideNukeUnit));
     }
 
     if (j < numSamples)
