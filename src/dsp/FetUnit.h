@@ -366,6 +366,12 @@ public:
     const FetUnit* pairPartner;
     std::int64_t pairVersionSelf;
     std::int64_t pairVersionPartner;
+    // Two split pairs sharing one colour pass (held by the first pair's main
+    // unit): both pairs' constants joined, and the units and pair-constant
+    // versions they were joined from.
+    LaneVectors twoPairsVec;
+    std::array<const FetUnit*, 3> twoPairsUnits;
+    std::array<std::int64_t, 4> twoPairsVersions;
 
 private:
     void recomputeDerived() noexcept;

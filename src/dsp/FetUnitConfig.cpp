@@ -116,6 +116,7 @@ FetUnit::FetUnit() noexcept
     snapNext = true;
     pairVersionSelf = -1;
     pairVersionPartner = -1;
+    twoPairsVersions = { -1, -1, -1, -1 };
 }
 
 //==============================================================================

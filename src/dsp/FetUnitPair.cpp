@@ -294,19 +294,28 @@ void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float m
     second.refreshPairConstants (secondSide);
 
     const auto join = [] (Vec4 a, Vec4 b) noexcept { return Vec4 { _mm_movelh_ps (a.v, b.v) }; };
-    const auto& k1 = pairVec;
-    const auto& k2 = second.pairVec;
-    LaneVectors k;
+    const std::array<const FetUnit*, 3> joinedUnits { &side, &second, &secondSide };
+    const std::array<std::int64_t, 4> joinedVersions { pairVersionSelf, pairVersionPartner, second.pairVersionSelf,
+                                                       second.pairVersionPartner };
+    if (twoPairsUnits != joinedUnits || twoPairsVersions != joinedVersions)
+    {
+        twoPairsUnits = joinedUnits;
+        twoPairsVersions = joinedVersions;
+        const auto& k1 = pairVec;
+        const auto& k2 = second.pairVec;
+        auto& k = twoPairsVec;
 #define TORVA_JOIN(m) k.m = join (k1.m, k2.m);
-    TORVA_JOIN (lowCutPole) TORVA_JOIN (xfmrBandPole) TORVA_JOIN (outputHighpassPole) TORVA_JOIN (tolDrive)
-    TORVA_JOIN (clipBias) TORVA_JOIN (clipAtBias) TORVA_JOIN (clipNorm) TORVA_JOIN (tolTrim)
-    TORVA_JOIN (xfmrOverHeadroom) TORVA_JOIN (headroomOverXfmr) TORVA_JOIN (fetEven) TORVA_JOIN (fetOdd)
-    TORVA_JOIN (invHeadroom) TORVA_JOIN (invHeadroomSquared) TORVA_JOIN (clampLevel) TORVA_JOIN (lowBandPole)
-    TORVA_JOIN (lowBandWeight) TORVA_JOIN (clipDrive) TORVA_JOIN (headroomGain) TORVA_JOIN (limiterK)
-    TORVA_JOIN (outputCubic) TORVA_JOIN (outputLowpassPole) TORVA_JOIN (peakB0) TORVA_JOIN (peakB1) TORVA_JOIN (peakB2)
-    TORVA_JOIN (peakA1) TORVA_JOIN (peakA2) TORVA_JOIN (oddSmoothPole) TORVA_JOIN (cubicSmoothPole) TORVA_JOIN (dcTrackPole)
+        TORVA_JOIN (lowCutPole) TORVA_JOIN (xfmrBandPole) TORVA_JOIN (outputHighpassPole) TORVA_JOIN (tolDrive)
+        TORVA_JOIN (clipBias) TORVA_JOIN (clipAtBias) TORVA_JOIN (clipNorm) TORVA_JOIN (tolTrim)
+        TORVA_JOIN (xfmrOverHeadroom) TORVA_JOIN (headroomOverXfmr) TORVA_JOIN (fetEven) TORVA_JOIN (fetOdd)
+        TORVA_JOIN (invHeadroom) TORVA_JOIN (invHeadroomSquared) TORVA_JOIN (clampLevel) TORVA_JOIN (lowBandPole)
+        TORVA_JOIN (lowBandWeight) TORVA_JOIN (clipDrive) TORVA_JOIN (headroomGain) TORVA_JOIN (limiterK)
+        TORVA_JOIN (outputCubic) TORVA_JOIN (outputLowpassPole) TORVA_JOIN (peakB0) TORVA_JOIN (peakB1) TORVA_JOIN (peakB2)
+        TORVA_JOIN (peakA1) TORVA_JOIN (peakA2) TORVA_JOIN (oddSmoothPole) TORVA_JOIN (cubicSmoothPole) TORVA_JOIN (dcTrackPole)
 #undef TORVA_JOIN
+    }
     static_assert (sizeof (LaneVectors) == 30 * sizeof (Vec4), "every constant is joined");
+    const auto& k = twoPairsVec;
 
     auto& s1 = colour;
     auto& s2 = second.colour;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using torva::dsp::Engine;
@@ -58,15 +59,25 @@ bool runSilentBlock (Engine& e, const Engine::Settings& s, juce::AudioBuffer<flo
     return false;
 }
 
-/** Whole units compared byte for byte, except the split partner's address,
-    which differs between two engines by nature. */
+/** Whole units compared byte for byte, except the addresses of the units
+    whose constants they joined (the split partner, the second pair), which
+    differ between two engines by nature. */
 bool sameBytes (const FetUnit& a, const FetUnit& b)
 {
     const auto* pa = reinterpret_cast<const unsigned char*> (&a);
     const auto* pb = reinterpret_cast<const unsigned char*> (&b);
-    const std::size_t skipFrom = offsetof (FetUnit, pairPartner);
-    const std::size_t skipTo = skipFrom + sizeof (FetUnit::pairPartner);
-    return std::memcmp (pa, pb, skipFrom) == 0 && std::memcmp (pa + skipTo, pb + skipTo, sizeof (FetUnit) - skipTo) == 0;
+    const std::pair<std::size_t, std::size_t> addresses[] {
+        { offsetof (FetUnit, pairPartner), sizeof (FetUnit::pairPartner) },
+        { offsetof (FetUnit, twoPairsUnits), sizeof (FetUnit::twoPairsUnits) },
+    };
+    std::size_t from = 0;
+    for (const auto& [offset, size] : addresses)
+    {
+        if (std::memcmp (pa + from, pb + from, offset - from) != 0)
+            return false;
+        from = offset + size;
+    }
+    return std::memcmp (pa + from, pb + from, sizeof (FetUnit) - from) == 0;
 }
 } // namespace
 
