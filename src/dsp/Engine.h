@@ -317,8 +317,9 @@ public:
     bool unitsMayHaveMoved = true;
 
     // For the benchmark's before/after ratios only, set before `prepare`:
-    // runs the framework's oversamplers, the full graph on every route and
-    // the full settings and rest-probe work on every block; the processor
+    // runs the framework's oversamplers, the full graph on every route one
+    // frame at a time, and the full settings and rest-probe work on every
+    // block; the processor
     // then also reads its settings, tests silence sample by sample and
     // writes its dry ring on every block. The output is the same to the
     // bit; only the time differs.
