@@ -390,6 +390,8 @@ private:
 
     // Steps of the detector path shared by whole frames and split pairs.
     bool glideTick() noexcept;
+    /** Detector, gain computer and ballistics of one whole frame: the lane
+        gains in elements 0 and 1, the own-versus-linked gains in 2 and 3. */
     Vec4 frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept;
     Vec4 pairGains (FetUnit& side, float x0, float x1, const float* mainKey, const float* sideKey, float lookaheadDb,
                     float& ratio0, float& ratio1) noexcept;
