@@ -5,6 +5,7 @@
 // sizes, through level ramps, glides and a structural change.
 
 #include "EngineTestSupport.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ using torva::dsp::Engine;
 
 namespace
 {
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
-}
+using torva::test::sameBits;
 
 struct Case
 {

@@ -5,6 +5,7 @@
 
 #include "FetUnitTestSupport.h"
 #include "support/RealtimeGuard.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,9 @@ using torva::test::settingsWith;
 
 namespace
 {
-constexpr double rate = 96000.0;
+using torva::test::sameBits;
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
-}
+constexpr double rate = 96000.0;
 
 bool sameUnit (const FetUnit& a, const FetUnit& b)
 {

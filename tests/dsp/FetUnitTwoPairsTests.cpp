@@ -3,6 +3,7 @@
 
 #include "FetUnitTestSupport.h"
 #include "support/RealtimeGuard.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,9 @@ using torva::test::settingsWith;
 
 namespace
 {
-constexpr double rate = 96000.0;
+using torva::test::sameBits;
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
-}
+constexpr double rate = 96000.0;
 
 /** Everything a pair leaves behind that the next frame or the engine reads. */
 void expectSameState (const FetUnit& a, const FetUnit& b, int frame)
