@@ -350,6 +350,13 @@ private:
         float sideOutput;   // split pair: the side lane's output gain of unit 1
         float side2Input;   // split pair: the side lane's input gain into unit 2
         float side2Output;  // split pair: the side lane's output gain of unit 2
+
+        /** The gains each unit of a frame takes, given the route. */
+        struct PerUnit
+        {
+            float unit1Output, unit1SideOutput, unit2Output, unit2SideOutput, unit2SideInput;
+        };
+        PerUnit perUnit (const Route& route, bool pairMode) const noexcept;
     };
 
     struct GraphUnits

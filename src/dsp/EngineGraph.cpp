@@ -69,6 +69,19 @@ TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& 
         decodeMidSide (x0, x1);
 }
 
+[[gnu::always_inline]] inline Engine::GraphGains::PerUnit Engine::GraphGains::perUnit (const Route& route,
+                                                                                     bool pairMode) const noexcept
+{
+    // Unit 2 applies the main output gain after a linked serial unit 1, so
+    // unit 1's side lane keeps only its ratio to it (none when that gain is 0).
+    const bool serialLinked = route.serial && route.unitLinked;
+    return { serialLinked ? 1.0f : output,
+             serialLinked ? (output > 0.0f ? sideOutput / output : 0.0f) : sideOutput,
+             route.unitLinked ? output : unit2Output,
+             route.unitLinked ? (route.serial ? output : sideOutput) : side2Output,
+             pairMode ? side2Input : unit2Input };
+}
+
 TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, const GraphGains& g, const float* key,
                                             float cv, bool pairMode, float& x0, float& x1, bool gather) noexcept
 {
@@ -78,7 +91,7 @@ TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, co
     const float dry0 = x0, dry1 = x1;
     const float* key0 = key != nullptr ? key : nullptr;
     const float* key1 = key != nullptr ? key + 1 : nullptr;
-    const bool serialLinked = route.serial && route.unitLinked;
+    const auto unitGains = g.perUnit (route, pairMode);
 
     // The NUKE layer works on the dry frame, independent of unit 1 and unit 2.
     const bool nukeOn = g.nuke > 0.0f;
@@ -87,29 +100,26 @@ TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, co
 
     if (pairMode)
     {
-        // Unit 2 applies the main output gain after a linked serial unit 1, so
-        // the side lane keeps only its ratio to it (none when that gain is 0).
-        const float sideGain = serialLinked ? (g.output > 0.0f ? g.sideOutput / g.output : 0.0f) : g.sideOutput;
         if (nukeOn)
         {
             // Unit 1's pair and the NUKE pair share one colour pass.
-            u.u1.processTwoPairs (u.s1, x0, x1, serialLinked ? 1.0f : g.output, sideGain, key0, key1, u.nk, u.snk, q0, q1, g.output,
+            u.u1.processTwoPairs (u.s1, x0, x1, unitGains.unit1Output, unitGains.unit1SideOutput, key0, key1, u.nk, u.snk, q0, q1, g.output,
                                   g.sideOutput, nullptr, nullptr, cv);
             nukeDone = true;
         }
         else
         {
-            u.u1.processPair (u.s1, x0, x1, serialLinked ? 1.0f : g.output, sideGain, key0, key1, cv);
+            u.u1.processPair (u.s1, x0, x1, unitGains.unit1Output, unitGains.unit1SideOutput, key0, key1, cv);
         }
     }
     else
     {
-        u.u1.processFrame (x0, x1, serialLinked ? 1.0f : g.output, key, cv);
+        u.u1.processFrame (x0, x1, unitGains.unit1Output, key, cv);
     }
 
-    const float g2 = route.unitLinked ? g.output : g.unit2Output;
-    const float gS2 = route.unitLinked ? (route.serial ? g.output : g.sideOutput) : g.side2Output;
-    const float j1 = pairMode ? g.side2Input : g.unit2Input;
+    const float g2 = unitGains.unit2Output;
+    const float gS2 = unitGains.unit2SideOutput;
+    const float j1 = unitGains.unit2SideInput;
 
     const auto runUnit2 = [&] (float& a, float& b)
     {
@@ -271,13 +281,7 @@ void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const f
     const bool pairMode = route.split && twoChannels;
     const bool unit2On = route.serial || route.parallel;
     const bool nukeOn = g.nuke > 0.0f;
-    const bool serialLinked = route.serial && route.unitLinked;
-    // The gains each unit takes, as the full graph frame gives them.
-    const float unit1Output = serialLinked ? 1.0f : g.output;
-    const float unit1SideOutput = serialLinked ? (g.output > 0.0f ? g.sideOutput / g.output : 0.0f) : g.sideOutput;
-    const float unit2Output = route.unitLinked ? g.output : g.unit2Output;
-    const float unit2SideOutput = route.unitLinked ? (route.serial ? g.output : g.sideOutput) : g.side2Output;
-    const float unit2SideInput = pairMode ? g.side2Input : g.unit2Input;
+    const auto [unit1Output, unit1SideOutput, unit2Output, unit2SideOutput, unit2SideInput] = g.perUnit (route, pairMode);
 
     // One frame on its way through the graph: its samples (mid and side on
     // an M-S route), the dry copy, unit 2's parallel lanes, the NUKE lanes.
