@@ -32,9 +32,14 @@ foreach(module IN LISTS TORVA_JUCE_MODULES)
     list(APPEND TORVA_JUCE_CONFIG JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
+# The framework's faults that we mend: patched copies of the modules they are
+# in replace Debian's (see TorvaJucePatches.cmake).
+include(TorvaJucePatches)
+
 # The signature of the framework library: everything its objects depend on
 # apart from the optimisation level and the debug information, which do not
-# change what one object expects of another.
+# change what one object expects of another. The patch set is part of it, so
+# that no build links a library patched differently.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" torva_build_type)
 if(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${torva_build_type}} " MATCHES " -DNDEBUG ")
     set(torva_juce_assertions off)
@@ -53,6 +58,7 @@ get_target_property(torva_juce_module_path juce::juce_core INTERFACE_JUCE_MODULE
 string(JOIN "\n" torva_juce_signature
     "compiler: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_COMPILER}"
     "framework: ${JUCE_VERSION} ${torva_juce_module_path}"
+    "patches: ${torva_patch_set}"
     "configuration: ${TORVA_JUCE_CONFIG}"
     "flags: ${CMAKE_CXX_FLAGS}"
     "assertions: ${torva_juce_assertions}"
@@ -128,7 +134,17 @@ else()
         VERBATIM)
 endif()
 
-target_compile_definitions(torva_juce ${torva_juce_scope} ${TORVA_JUCE_CONFIG})
+# The patched modules' folder comes before Debian's on every include path: in
+# the library's own compile as a plain folder, since the module targets add
+# Debian's as one, and for everything that includes the framework's headers.
+# The patch set is a definition as well: a compiler cache keyed on the headers
+# a source saw before would otherwise miss one that a new patch places ahead.
+target_compile_definitions(torva_juce ${torva_juce_scope} ${TORVA_JUCE_CONFIG}
+    TORVA_JUCE_PATCH_SET="${torva_patch_set}")
+target_include_directories(torva_juce SYSTEM BEFORE INTERFACE "${torva_patched_modules}")
+if(NOT torva_juce_shared_library)
+    target_include_directories(torva_juce BEFORE PRIVATE "${torva_patched_modules}")
+endif()
 target_include_directories(torva_juce SYSTEM ${torva_juce_scope} "${torva_juce_module_path}")
 
 find_package(PkgConfig REQUIRED)

@@ -77,17 +77,19 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** The message-thread timer: every busyTimerIntervalMs while anything
-        may be waiting for it, every idleTimerIntervalMs once the instance
-        has idled for idleAfterQuietTicks ticks (see paceTimer). */
+        may be waiting for it; stopped once nothing has been for
+        quietTicksBeforeSleep ticks, until something arrives (see
+        paceTimer). */
     void timerCallback();
 
-    /** Whether the timer runs, and its interval in milliseconds. */
+    /** Whether the timer runs, its interval in milliseconds, and how many
+        ticks the framework's timer has delivered. */
     bool isTimerRunning() const noexcept;
     int getTimerInterval() const noexcept;
+    std::uint64_t timerTicks() const noexcept;
 
     static constexpr int busyTimerIntervalMs = 33;
-    static constexpr int idleTimerIntervalMs = 1000;
-    static constexpr int idleAfterQuietTicks = 30;
+    static constexpr int quietTicksBeforeSleep = 30;
 
     /** Applies a program change requested off the message thread. */
     void handleAsyncUpdate() override;
@@ -436,13 +438,14 @@ public:
         host and logs it. Message thread (one step of the timer). */
     void applyPendingLatency();
 
-    /** Tells the timer that something may be waiting for it: an audio block
-        ran or a parameter moved. Any thread, the audio thread included: one
-        relaxed atomic store, no lock. */
-    void noteTimerWork() noexcept { timerWorkArrived.store (true, std::memory_order_relaxed); }
+    /** Tells the timer that something waits for it (a parameter moved, a
+        controller value or a latency arrived) and wakes it if it sleeps.
+        Any thread, the audio thread included: no lock, no allocation, and a
+        system call only when it wakes a sleeping timer. */
+    void noteTimerWork() noexcept;
 
-    /** Puts the timer back to its busy interval at once if it idles. Message
-        thread only (the framework's timer takes a lock). */
+    /** Puts the timer back to its busy interval at once. Message thread only
+        (the framework's timer takes a lock). */
     void wakeTimer();
 
     /** noteTimerWork, and wakeTimer as well when called on the thread the
@@ -450,14 +453,23 @@ public:
         framework's own message-thread test takes one). */
     void timerWorkArrives() noexcept;
 
+    /** The timer's first step: writes parameter changes made since the last
+        tick into the parameter state's tree, which writes only those made
+        on the message thread by itself. Message thread. */
+    void flushParameterTree();
+
     /** The timer's last step: keeps the busy interval while anything may be
-        waiting for the timer and drops to the idle interval after
-        idleAfterQuietTicks ticks with nothing. Message thread. */
+        waiting for the timer and stops it after quietTicksBeforeSleep ticks
+        with nothing. Message thread. */
     void paceTimer();
 
     /** Set by noteTimerWork, taken by paceTimer. */
     std::atomic<bool> timerWorkArrived { false };
     std::atomic<int> quietTimerTicks { 0 };
+
+    /** parameterChanges as the timer last wrote the parameters into the
+        parameter state's tree. Message thread. */
+    std::uint32_t flushedParameterChanges = 0;
 
     /** The thread the timer last ran on (the message thread), kept by every
         tick so that any thread can compare itself with it without a lock. */
@@ -525,6 +537,9 @@ private:
     /** Asks the timer to report a changed latency, or withdraws the request. */
     void requestLatencyReport() noexcept;
 
+    /** Wakes the timer while a LEARN phase is requested or running. */
+    void noteLearnPhase() noexcept;
+
     /** While resting and the probe still holds, the engine skips the block
         and the meters read silence: returns true, the block is done. */
     bool restThroughBlock (int numSamples) noexcept;
@@ -558,10 +573,10 @@ private:
         chunk and the latency fit the ring together. */
     int dryLatency() const noexcept;
 
-    /** Calls timerCallback every 33 ms on the message thread. A host may
-        delete the processor on its own thread while the message thread is
-        about to tick: the ticker is detached first (after a tick under way)
-        and deleted on the message thread. */
+    /** Calls timerCallback every 33 ms on the message thread while it does
+        not sleep. A host may delete the processor on its own thread while
+        the message thread is about to tick: the ticker is detached first
+        (after a tick under way) and deleted on the message thread. */
     class Ticker;
     std::shared_ptr<Ticker> ticker;
     void startTicker();
@@ -569,6 +584,13 @@ private:
 
     /** (Re)starts the ticker at intervalMs. Message thread. */
     void startTimer (int intervalMs);
+
+    /** Stops the ticker until noteTimerWork or wakeTimer, unless work was
+        noted meanwhile; false when it keeps running. Message thread. */
+    bool sleepTimer();
+
+    /** Wakes a sleeping ticker. Any thread (see noteTimerWork). */
+    void wakeSleepingTimer() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvaProcessor)
 };

@@ -201,16 +201,14 @@ void TorvaProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
                          + ", host " + juce::PluginHostType().getHostDescription()
                          + ", " + juce::SystemStats::getOperatingSystemName() + " 64-bit");
 
-    // Blocks usually follow: the timer takes up its busy pace before the
-    // first one instead of at its next idle tick.
+    // The host is about to start (or restart) the audio: the timer takes up
+    // its busy pace for what the first blocks may bring.
     timerWorkArrives();
 }
 
 //==============================================================================
 void TorvaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    noteTimerWork();
-
     if (bypassPosition > 0 && bypassPrimed)
     {
         processBypassFade (buffer, midi, 0.0f);
@@ -224,8 +222,6 @@ void TorvaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void TorvaProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    noteTimerWork();
-
     if (bypassPosition < bypassLength && bypassPrimed)
     {
         processBypassFade (buffer, midi, 1.0f);
@@ -311,6 +307,8 @@ void TorvaProcessor::processFadeChunk (juce::AudioBuffer<float>& buffer, juce::M
 //==============================================================================
 void TorvaProcessor::captureMidi (const juce::MidiBuffer& midi) noexcept
 {
+    auto captured = false;
+
     for (const auto event : midi)
     {
         // A control change needs all three bytes; a truncated one is dropped.
@@ -334,6 +332,7 @@ void TorvaProcessor::captureMidi (const juce::MidiBuffer& midi) noexcept
             }
             ccParam[static_cast<size_t> (cc)].store (armed);
             midiLearned.store (true);
+            captured = true;
         }
 
         if (ccParam[static_cast<size_t> (cc)].load() >= 0)
@@ -341,8 +340,12 @@ void TorvaProcessor::captureMidi (const juce::MidiBuffer& midi) noexcept
             // The value first: the timer takes the mark, then reads the value.
             ccValue[static_cast<size_t> (cc)].store (static_cast<float> (value) / 127.0f);
             ccPending[static_cast<size_t> (cc)].store (true);
+            captured = true;
         }
     }
+
+    if (captured)
+        noteTimerWork();
 }
 
 void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
@@ -379,6 +382,7 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
 
     updateEngineSettings();
     requestLatencyReport();
+    noteLearnPhase();
 
     if (restThroughBlock (n))
         return;
@@ -435,9 +439,26 @@ void TorvaProcessor::requestLatencyReport() noexcept
     // The timer reports the latency; a value that returns to the reported one
     // before the timer ran withdraws the request.
     if (engine.latencySamples != reportedLatency.load (std::memory_order_relaxed))
+    {
         pendingLatency.store (engine.latencySamples);
+        noteTimerWork();
+    }
     else if (pendingLatency.load (std::memory_order_relaxed) >= 0)
         pendingLatency.store (-1);
+}
+
+void TorvaProcessor::noteLearnPhase() noexcept
+{
+    // A LEARN started while the timer sleeps (its request raised on any
+    // thread) wakes it with the first block that sees it; the timer keeps
+    // ticking until the last phase's result is taken.
+    const auto learning = engine.inputLearnRequest.load (std::memory_order_relaxed)
+                          || engine.inputLearnRunning.load (std::memory_order_relaxed)
+                          || engine.outputLearnRequest.load (std::memory_order_relaxed)
+                          || engine.outputLearnRunning.load (std::memory_order_relaxed);
+
+    if (learning)
+        noteTimerWork();
 }
 
 bool TorvaProcessor::restThroughBlock (int numSamples) noexcept

@@ -11,6 +11,7 @@
 #include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "processor/MessageThread.h"
+#include "processor/WakeAlarm.h"
 
 #include <stdexcept>
 
@@ -30,11 +31,32 @@ float plainOf (const std::atomic<float>* raw)
 }
 } // namespace
 
-class TorvaProcessor::Ticker final : private juce::Timer
+class TorvaProcessor::Ticker final : private juce::Timer,
+                                     public std::enable_shared_from_this<Ticker>
 {
 public:
-    explicit Ticker (TorvaProcessor& p) : processor (&p) { startTimer (busyTimerIntervalMs); }
-    ~Ticker() override { stopTimer(); }
+    explicit Ticker (TorvaProcessor& p) : processor (&p)
+    {
+        startTimer (busyTimerIntervalMs);
+    }
+
+    ~Ticker() override
+    {
+        stopTimer();
+        alarm.reset();
+    }
+
+    /** Lets other threads wake the ticker once it sleeps. The alarm's callback
+        holds the ticker only weakly: it may still be called once after the
+        ticker is gone. Message thread or the constructing thread. */
+    void armAlarm()
+    {
+        alarm = std::make_unique<torva::WakeAlarm> ([weak = weak_from_this()]
+        {
+            if (auto self = weak.lock())
+                self->restart (busyTimerIntervalMs);
+        });
+    }
 
     /** No tick reaches the processor after this returns; one under way on the
         message thread is waited for. Any thread. */
@@ -47,13 +69,47 @@ public:
     }
 
     /** Runs the timer at intervalMs from now, unless it already runs at that
-        interval (a restart would postpone the next tick). Any thread. */
+        interval (a restart would postpone the next tick). Any thread but the
+        audio thread. */
     void restart (int intervalMs)
     {
         const juce::ScopedLock fields (fieldsLock);
+        asleep.store (false);
 
         if (processor != nullptr && (! juce::Timer::isTimerRunning() || juce::Timer::getTimerInterval() != intervalMs))
             startTimer (intervalMs);
+    }
+
+    /** Stops the timer until a wake, unless work arrived meanwhile: returns
+        false, the timer still running, when workArrived is already set.
+        Message thread, from a tick. */
+    bool sleep (const std::atomic<bool>& workArrived)
+    {
+        if (alarm == nullptr || ! alarm->isArmed())
+            return false;
+
+        // Asleep first, then one more look: a thread that notes work after
+        // this look sees the ticker asleep and sounds the alarm (see wake).
+        asleep.store (true);
+
+        if (workArrived.load())
+        {
+            asleep.store (false);
+            return false;
+        }
+
+        const juce::ScopedLock fields (fieldsLock);
+        stopTimer();
+        return true;
+    }
+
+    /** Wakes a sleeping ticker: the alarm's callback restarts it on the
+        message thread. Any thread, the audio thread included: no lock, no
+        allocation, and a system call only on the first wake after a sleep. */
+    void wake() noexcept
+    {
+        if (asleep.load() && asleep.exchange (false))
+            alarm->sound();
     }
 
     int getTimerInterval() const
@@ -68,13 +124,18 @@ public:
         return juce::Timer::isTimerRunning();
     }
 
+    std::uint64_t deliveredTicks() const noexcept { return ticks.load(); }
+
 private:
     void timerCallback() override
     {
         const juce::ScopedLock tick (tickLock);
 
         if (processor != nullptr)
+        {
+            ticks.fetch_add (1);
             processor->timerCallback();
+        }
     }
 
     // Two locks, because a tick calls out while it runs: it writes parameters,
@@ -86,11 +147,15 @@ private:
     juce::CriticalSection tickLock;
     juce::CriticalSection fieldsLock;
     TorvaProcessor* processor;
+    std::unique_ptr<torva::WakeAlarm> alarm;
+    std::atomic<bool> asleep { false };
+    std::atomic<std::uint64_t> ticks { 0 };
 };
 
 void TorvaProcessor::startTicker()
 {
     ticker = std::make_shared<Ticker> (*this);
+    ticker->armAlarm();
 }
 
 void TorvaProcessor::stopTicker()
@@ -114,6 +179,17 @@ void TorvaProcessor::startTimer (int intervalMs)
         ticker->restart (intervalMs);
 }
 
+bool TorvaProcessor::sleepTimer()
+{
+    return ticker != nullptr && ticker->sleep (timerWorkArrived);
+}
+
+void TorvaProcessor::wakeSleepingTimer() noexcept
+{
+    if (ticker != nullptr)
+        ticker->wake();
+}
+
 bool TorvaProcessor::isTimerRunning() const noexcept
 {
     return ticker != nullptr && ticker->isTimerRunning();
@@ -122,6 +198,11 @@ bool TorvaProcessor::isTimerRunning() const noexcept
 int TorvaProcessor::getTimerInterval() const noexcept
 {
     return ticker != nullptr ? ticker->getTimerInterval() : 0;
+}
+
+std::uint64_t TorvaProcessor::timerTicks() const noexcept
+{
+    return ticker != nullptr ? ticker->deliveredTicks() : 0;
 }
 
 juce::RangedAudioParameter& TorvaProcessor::parameterById (const juce::String& parameterId) const
@@ -181,6 +262,7 @@ void TorvaProcessor::syncUnit2FromUnit1()
 
 void TorvaProcessor::timerCallback()
 {
+    flushParameterTree();
     applyCapturedControllers();
     applyPendingLatency();
 

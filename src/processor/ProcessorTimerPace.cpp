@@ -1,7 +1,16 @@
 // How often the message-thread timer runs. Every tick wakes the framework's
 // timer thread and the message thread, which is most of what an instance
-// costs while no audio runs; so the timer ticks every 33 ms only while
-// anything may be waiting for it and once a second when nothing is.
+// costs when no work is waiting; so the timer ticks every 33 ms only while
+// anything may be waiting for it, and sleeps (no tick at all) once nothing
+// has for a second, until something arrives.
+//
+// What wakes it: a parameter change on any thread (host automation on the
+// audio thread included), a controller value, a MIDI learn, a LEARN phase or
+// a latency change left by the audio thread, an editor opening, preparing to
+// play, a slot switch that matches loudness. On the message thread the timer
+// is restarted at once; elsewhere the thread notes the work and, only if the
+// timer sleeps, sounds the ticker's alarm, which restarts it on the message
+// thread.
 
 #include "processor/PluginProcessor.h"
 
@@ -15,6 +24,15 @@ void TorvaProcessor::wakeTimer()
         startTimer (busyTimerIntervalMs);
 }
 
+void TorvaProcessor::noteTimerWork() noexcept
+{
+    // Noted before the timer is looked at; the timer says it sleeps before it
+    // looks for work a last time (see Ticker::sleep). So either it sees this
+    // note or this sees it asleep.
+    timerWorkArrived.store (true);
+    wakeSleepingTimer();
+}
+
 void TorvaProcessor::timerWorkArrives() noexcept
 {
     noteTimerWork();
@@ -23,17 +41,33 @@ void TorvaProcessor::timerWorkArrives() noexcept
         wakeTimer();
 }
 
+void TorvaProcessor::flushParameterTree()
+{
+    // The parameter state writes changes made on the message thread into its
+    // tree itself, shortly after them; those made on other threads (a host's
+    // automation) are written here, first in the tick, as the state's own
+    // timer used to, so that the tree and the undo history follow them.
+    const auto changes = parameterChanges.load (std::memory_order_acquire);
+
+    if (changes != flushedParameterChanges)
+    {
+        flushedParameterChanges = changes;
+        apvts.flushParameterValuesToValueTree();
+    }
+}
+
 void TorvaProcessor::paceTimer()
 {
     timerThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
-    // What the audio thread may leave for the timer (controller values, a
-    // MIDI learn, LEARN results, a latency) arrives only while blocks run,
-    // and each block notes it; a parameter change on any thread notes itself
-    // through the parameter listener, and an open editor may start any of
-    // these. A slot loudness match is waiting for its time.
-    const auto noted = timerWorkArrived.exchange (false, std::memory_order_relaxed);
-    const auto open = pendingLatency.load() >= 0 || slotMatchDueMs > 0.0;
+    // Work noted since the last tick, and work that is still open: a latency
+    // to report, a slot loudness match waiting for its time, a LEARN phase
+    // under way, or an editor, which may start any of these.
+    const auto noted = timerWorkArrived.exchange (false);
+    const auto learning = engine.inputLearnRequest.load() || engine.inputLearnRunning.load()
+                          || engine.inputLearnDone.load() || engine.outputLearnRequest.load()
+                          || engine.outputLearnRunning.load() || engine.outputLearnDone.load();
+    const auto open = pendingLatency.load() >= 0 || slotMatchDueMs > 0.0 || learning;
 
     if (noted || open || getActiveEditor() != nullptr)
     {
@@ -41,9 +75,9 @@ void TorvaProcessor::paceTimer()
         return;
     }
 
-    if (quietTimerTicks < idleAfterQuietTicks)
+    if (quietTimerTicks < quietTicksBeforeSleep)
         ++quietTimerTicks;
 
-    if (quietTimerTicks >= idleAfterQuietTicks && getTimerInterval() != idleTimerIntervalMs)
-        startTimer (idleTimerIntervalMs);
+    if (quietTimerTicks >= quietTicksBeforeSleep && ! sleepTimer())
+        wakeTimer();
 }

@@ -116,36 +116,37 @@ TEST (EditorLifecycle, OpenEditorsCountsLiveEditorsAndOnlyTheLastOneToCloseArmsT
     }
 }
 
-TEST (EditorLifecycle, AnOpenEditorKeepsTheProcessorTimerBusyAndItIdlesOnceTheEditorHasClosed)
+TEST (EditorLifecycle, AnOpenEditorWakesTheProcessorTimerAndKeepsItBusyAndItSleepsOnceTheEditorHasClosed)
 {
     setSetting ("checkForUpdates", false);
     setSetting ("firstRunGuideDone", true);
     TorvaProcessor processor;
 
-    const auto tickUntilIdle = [&processor]
+    const auto tickUntilAsleep = [&processor]
     {
-        for (int tick = 0; tick < 4 * TorvaProcessor::idleAfterQuietTicks
-                           && processor.getTimerInterval() != TorvaProcessor::idleTimerIntervalMs; ++tick)
+        for (int tick = 0; tick < 4 * TorvaProcessor::quietTicksBeforeSleep && processor.isTimerRunning(); ++tick)
             processor.timerCallback();
 
-        return processor.getTimerInterval() == TorvaProcessor::idleTimerIntervalMs;
+        return ! processor.isTimerRunning();
     };
 
-    ASSERT_TRUE (tickUntilIdle());
+    ASSERT_TRUE (tickUntilAsleep());
 
-    // As a host opens it: the processor knows it as its active editor.
+    // As a host opens it: the processor knows it as its active editor. The
+    // timer restarts at its busy interval, so it ticks within one interval.
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (processor.isTimerRunning()) << "woken by the opening";
     EXPECT_EQ (processor.getTimerInterval(), TorvaProcessor::busyTimerIntervalMs) << "woken by the opening";
 
-    for (int tick = 0; tick < 2 * TorvaProcessor::idleAfterQuietTicks; ++tick)
+    for (int tick = 0; tick < 2 * TorvaProcessor::quietTicksBeforeSleep; ++tick)
     {
         processor.timerCallback();
         ASSERT_EQ (processor.getTimerInterval(), TorvaProcessor::busyTimerIntervalMs) << "tick " << tick;
     }
 
     editor.reset();
-    EXPECT_TRUE (tickUntilIdle());
+    EXPECT_TRUE (tickUntilAsleep());
 }
 
 TEST (EditorLifecycle, TheImageCacheIsEmptiedAMinuteAfterTheLastEditorClosedUnlessAnEditorIsOpenAgain)

@@ -6,9 +6,12 @@
 //       stay unconnected); fails when the plug-in cannot be loaded, an output
 //       sample is not finite or the output stays silent.
 //   torva_lv2_host idle URI SECONDS [BUNDLE_DIR]
-//       instantiates and activates the plug-in, lets it settle for a second,
+//       instantiates and activates the plug-in, lets it settle for 3 s (an
+//       instance keeps its timers going for a while after it starts),
 //       then idles SECONDS without running it and prints the process's CPU
-//       seconds per second ("none" as URI measures the host alone).
+//       seconds per second on its first line ("none" as URI measures the host
+//       alone), then one line per thread that ran meanwhile:
+//       "thread <cpu seconds per second> <wake-ups per second> <name>".
 //
 // The plug-in runs with HOME and the XDG folders in a fresh temporary folder,
 // removed at the end, so that it never touches the user's files.
@@ -16,11 +19,14 @@
 #include "Lv2Host.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -32,6 +38,39 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     const auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1.0e-6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+/** One thread's time on a core (nanoseconds) and the times it went to sleep
+    of its own accord, each of which ends one wake-up. */
+struct ThreadUse
+{
+    std::string name;
+    double cpuNs = 0.0;
+    double sleeps = 0.0;
+};
+
+std::map<std::string, ThreadUse> threadUse()
+{
+    std::map<std::string, ThreadUse> threads;
+    std::error_code error;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        ThreadUse use;
+        std::ifstream comm (task.path() / "comm");
+        std::getline (comm, use.name);
+        std::ifstream schedstat (task.path() / "schedstat");
+        schedstat >> use.cpuNs;
+        std::ifstream status (task.path() / "status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                use.sleeps = std::atof (line.substr (line.find (':') + 1).c_str());
+
+        threads[task.path().filename().string()] = use;
+    }
+
+    return threads;
 }
 
 struct TemporaryHome
@@ -101,12 +140,25 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    std::this_thread::sleep_for (std::chrono::seconds (1));
+    std::this_thread::sleep_for (std::chrono::seconds (3));
+    const auto threadsStart = threadUse();
     const auto cpuStart = processCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
     const auto cpu = processCpuSeconds() - cpuStart;
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+    const auto threadsEnd = threadUse();
     std::printf ("%.6f\n", cpu / wall);
+
+    for (const auto& [id, end] : threadsEnd)
+    {
+        const auto start = threadsStart.count (id) != 0 ? threadsStart.at (id) : ThreadUse {};
+        // The host's own thread only sleeps here; the plug-in's are the others.
+        if (id == std::to_string (getpid()))
+            continue;
+        std::printf ("thread %.6f %.2f %s\n", (end.cpuNs - start.cpuNs) * 1.0e-9 / wall,
+                     (end.sleeps - start.sleeps) / wall, end.name.c_str());
+    }
+
     return 0;
 }
