@@ -24,7 +24,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/release}"
+build="$(cd "${1:-$root/build/release}" && pwd)"
 rounds="${2:-5}"
 seconds="${3:-10}"
 host="$build/tests/lv2host/torva_lv2_host"
@@ -35,6 +35,7 @@ pass_uri="http://plugins.orlu-dsp.invalid/torva-pass-through"
 lsp_uri="http://lsp-plug.in/plugins/lv2/compressor_stereo"
 zam_uri="urn:zamaudio:ZamCompX2"
 reference="${TORVA_REFERENCE_BUNDLE:-}"
+[ -z "$reference" ] || reference="$(cd "$reference" && pwd)"
 
 [ -x "$host" ] && [ -d "$torva_bundle" ] && [ -d "$pass_bundle" ] ||
     { echo "build the Release configuration with plug-ins, tests and benchmarks first" >&2; exit 1; }
@@ -87,7 +88,7 @@ report() {
     local name="$1" file="$2"
     awk -v n="$name" 'NR == 1 { printf "%-22s %9.3f %% of a core\n", n, 100 * $1; next }
         { cpu = $2; w = $3; name = $4; for (k = 5; k <= NF; ++k) name = name " " $k; wake += w
-          if (w >= 0.05 || cpu >= 5e-6) printf "    %-20s %9.4f %%  %8.2f wake-ups/s\n", name, 100 * cpu, w }
+          printf "    %-20s %9.4f %%  %8.2f wake-ups/s\n", name, 100 * cpu, w }
         END { printf "    %-20s %11s  %8.2f wake-ups/s\n", "all threads", "", wake }' "$file"
 }
 
@@ -154,11 +155,16 @@ run_jalv() {
     sleep "$seconds"
     sample_threads "$jalv" > "$work/after"
     end="$(date +%s.%N)"
-    kill "$jalv"
-    wait "$jalv" 2> /dev/null || true
+    kill "$jalv" 2> /dev/null || true
+    local status=0
+    wait "$jalv" 2> /dev/null || status=$?
     exec 3>&-
+    if [ "$status" != 0 ] && [ "$status" != 143 ]; then
+        echo "(jalv with ${names[$i]} ended with status $status; its last lines:)" >&2
+        tail -n 5 "$work/jalv.log" >&2
+    fi
     # First line: the process's CPU in cores; then "thread CPU WAKE-UPS NAME".
-    awk -v wall="$(echo "$end - $start" | bc -l)" '
+    awk -v wall="$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" '
         NR == FNR { cpu0[$1] = $2; sleeps0[$1] = $3; next }
         { c = ($2 - cpu0[$1]) * 1e-9 / wall; w = ($3 - sleeps0[$1]) / wall; total += c
           name = $4; for (k = 5; k <= NF; ++k) name = name " " $k
@@ -181,7 +187,7 @@ for ((round = 1; round <= running_rounds; ++round)); do
 done
 for i in "${running[@]}"; do
     report "${names[$i]}" "$work/run-$i"
-    awk 'NR == 1 { total = $1; next } /JUCE Timer$/ { timer += $2 }
-         END { if (total > 0 && timer > 0) printf "    framework timer thread: %.1f %% of the instance (the jalv process)\n", 100 * timer / total }' "$work/run-$i"
+    awk 'NR == 1 { total = $1; next } /JUCE Timer$/ { timer += $2; found = 1 }
+         END { if (total > 0 && found) printf "    framework timer thread: %.1f %% of the instance (the jalv process)\n", 100 * timer / total }' "$work/run-$i"
 done
 echo "goal: TORVA-52's framework timer thread at most 3 % of the instance's CPU"
