@@ -127,6 +127,12 @@ public:
     int hoveredRow = -1;
 
 private:
+    // The steps of paint, back to front.
+    void paintPanel (juce::Graphics& g, float w, float h) const;
+    void paintCategoryColumn (juce::Graphics& g, float h, bool showSelection) const;
+    void paintList (juce::Graphics& g, const std::vector<Entry>& entries, float w, bool searching) const;
+    void paintFooter (juce::Graphics& g, float w, float h, int describedIndex) const;
+
     int factoryCount() const;
     /** The user preset file at a combined index; an empty File for any
         other index. */

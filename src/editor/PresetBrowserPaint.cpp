@@ -83,9 +83,42 @@ void PresetBrowser::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
-    const auto left = juce::Justification::centredLeft;
     const auto q = query();
+    const auto entries = visibleEntries();
 
+    paintPanel (g, w, h);
+    paintCategoryColumn (g, h, q.isEmpty());
+    paintList (g, entries, w, q.isNotEmpty());
+
+    const auto n = static_cast<int> (entries.size());
+    const Entry* hovered = nullptr;
+
+    if (hoveredRow >= 0 && scroll + hoveredRow < n)
+        hovered = &entries[static_cast<size_t> (scroll + hoveredRow)];
+
+    if (hovered != nullptr)
+    {
+        const auto factorySize = static_cast<int> (torva::presets::factory().size());
+        const auto text = hovered->index < factorySize
+                              ? torva::presets::factory()[static_cast<size_t> (hovered->index)].summary
+                              : juce::String ("User preset");
+        paintPill (g, text, w, hoveredRow);
+    }
+
+    paintFooter (g, w, h, hovered != nullptr ? hovered->index : processor.currentPreset);
+
+    if (n > browser::rows)
+    {
+        const auto step = 228.0f / static_cast<float> (n);
+        g.setColour (juce::Colour (0x26ffffff));
+        g.fillRect (w - 12.0f, browser::rowTop + static_cast<float> (scroll) * step, 2.0f,
+                    static_cast<float> (browser::rows) * step);
+    }
+}
+
+void PresetBrowser::paintPanel (juce::Graphics& g, float w, float h) const
+{
+    // The blurred picture of what the browser covers, under the glass.
     if (backdrop.isValid())
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -98,20 +131,26 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     A1MenuLookAndFeel::paintBody (g, { 0.0f, 0.0f, w, h });
 
+    // The load-default button at the top right.
     g.setColour (juce::Colour (defaultHovered ? 0x0fffffff : 0x2e000000));
     g.fillRoundedRectangle (w - 122.0f, 10.0f, 112.0f, 26.0f, 3.0f);
     g.setColour (juce::Colour (0x22ffffff));
     g.drawRoundedRectangle (w - 121.5f, 10.5f, 111.0f, 25.0f, 3.0f, 1.0f);
     paintSymbol (g, "\xe2\x9f\xb2", { w - 118.0f, 10.0f, 24.0f, 26.0f }, juce::Colour (0xffd8d2c0));
-    menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, left, juce::Colour (0xffd8d2c0), 11.5f);
+    menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, juce::Justification::centredLeft,
+              juce::Colour (0xffd8d2c0), 11.5f);
+}
 
+void PresetBrowser::paintCategoryColumn (juce::Graphics& g, float h, bool showSelection) const
+{
+    const auto left = juce::Justification::centredLeft;
     menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, titleInk, 9.0f);
 
     for (int i = 0; i < browser::rows; ++i)
     {
         const auto y = browser::rowTop + browser::rowHeight * static_cast<float> (i);
         const auto& name = displayCategories[i];
-        const auto selected = q.isEmpty() && name == category;
+        const auto selected = showSelection && name == category;
 
         if (i == hoveredCategory)
         {
@@ -134,15 +173,19 @@ void PresetBrowser::paint (juce::Graphics& g)
                   juce::Justification::centredRight, countInk, 9.5f);
     }
 
+    // The engraved line between the column and the list.
     g.setColour (juce::Colour (0x70000000));
     g.fillRect (168.0f, 44.0f, 1.0f, h - 80.0f);
     g.setColour (juce::Colour (0x0fffffff));
     g.fillRect (169.0f, 44.0f, 1.0f, h - 80.0f);
+}
 
-    const auto entries = visibleEntries();
+void PresetBrowser::paintList (juce::Graphics& g, const std::vector<Entry>& entries, float w, bool searching) const
+{
+    const auto left = juce::Justification::centredLeft;
     const auto n = static_cast<int> (entries.size());
     const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    menuText (g, (q.isNotEmpty() ? juce::String ("Search") : category) + dot + juce::String (n),
+    menuText (g, (searching ? juce::String ("Search") : category) + dot + juce::String (n),
               { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
 
     for (int r = 0; r < browser::rows && scroll + r < n; ++r)
@@ -170,41 +213,23 @@ void PresetBrowser::paint (juce::Graphics& g)
         paintSymbol (g, "\xe2\x98\x85", { w - 32.0f, y, 22.0f, 19.0f },
                      juce::Colour (favourites.contains (entry.name) ? 0xffffb25a : 0x26ffffff));
     }
+}
 
-    const auto factorySize = static_cast<int> (torva::presets::factory().size());
-    const Entry* hovered = nullptr;
-
-    if (hoveredRow >= 0 && scroll + hoveredRow < n)
-        hovered = &entries[static_cast<size_t> (scroll + hoveredRow)];
-
-    if (hovered != nullptr)
-    {
-        const auto text = hovered->index < factorySize
-                              ? torva::presets::factory()[static_cast<size_t> (hovered->index)].summary
-                              : juce::String ("User preset");
-        paintPill (g, text, w, hoveredRow);
-    }
-
+void PresetBrowser::paintFooter (juce::Graphics& g, float w, float h, int describedIndex) const
+{
     g.setColour (juce::Colour (0x70000000));
     g.fillRect (10.0f, h - 33.0f, w - 20.0f, 1.0f);
     g.setColour (juce::Colour (0x0fffffff));
     g.fillRect (10.0f, h - 32.0f, w - 20.0f, 1.0f);
 
-    const auto footer = blurbOf (hovered != nullptr ? hovered->index : processor.currentPreset);
+    const auto footer = blurbOf (describedIndex);
 
     if (footer.isNotEmpty())
     {
         g.setFont (font (FontStyle::regular, 12.5f, 0.0f));
         g.setColour (juce::Colour (0xffd6dad6));
-        g.drawText (footer, juce::Rectangle<float> (19.0f, h - 31.0f, w - 38.0f, 21.0f), left, true);
-    }
-
-    if (n > browser::rows)
-    {
-        const auto step = 228.0f / static_cast<float> (n);
-        g.setColour (juce::Colour (0x26ffffff));
-        g.fillRect (w - 12.0f, browser::rowTop + static_cast<float> (scroll) * step, 2.0f,
-                    static_cast<float> (browser::rows) * step);
+        g.drawText (footer, juce::Rectangle<float> (19.0f, h - 31.0f, w - 38.0f, 21.0f),
+                    juce::Justification::centredLeft, true);
     }
 }
 } // namespace torva::ui
