@@ -295,6 +295,18 @@ void TorvaEditor::Content::revealLater (int top, int bottom)
         if (bottom > view.getBottom())
             newTop = juce::jmin (bottom - view.getHeight(), top);
 
+        // The key just pressed (SER, say, whose strip the new unit pushes
+        // down) must not leave the view under the pointer.
+        if (auto* pressed = self->pressedInRack.getComponent(); pressed != nullptr && pressed->isVisible())
+        {
+            const auto area = self->rack.getLocalArea (pressed, pressed->getLocalBounds());
+
+            if (area.getHeight() >= view.getHeight())
+                newTop = area.getY();
+            else
+                newTop = juce::jlimit (area.getBottom() - view.getHeight(), area.getY(), newTop);
+        }
+
         self->viewport.setViewPosition (0, juce::jmax (0, newTop));
     });
 }
@@ -310,6 +322,17 @@ void TorvaEditor::Content::showRackRows (int top, int bottom)
         newTop = juce::jmin (bottom - view.getHeight(), top);
 
     viewport.setViewPosition (0, juce::jmax (0, newTop));
+}
+
+void TorvaEditor::Content::mouseUp (const juce::MouseEvent&)
+{
+    juce::Component::SafePointer<Content> self (this);
+    const auto press = pressCount;
+
+    juce::MessageManager::callAsync ([self, press] {
+        if (self != nullptr && self->pressCount == press)
+            self->pressedInRack = nullptr;
+    });
 }
 
 std::unique_ptr<torva::ui::Faceplate> TorvaEditor::Content::makeFaceplate (int unit, bool linked, int stereoEdit)

@@ -92,6 +92,9 @@ public:
         knob, where it types a value) on any control with a "paramId" opens
         its control menu. Every other press is ignored here. */
     void mouseDown (const juce::MouseEvent& e) override;
+    /** Ends the press noted by mouseDown once what the release asked for
+        (a reveal after a click) has run. */
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -118,7 +121,9 @@ public:
 
     /** On the next message-loop turn, scrolls the viewport the least needed
         to show the rack's rows top .. bottom (the top wins when the range is
-        taller than the view). Nothing happens when the content is gone. */
+        taller than the view). A control of the rack being pressed (the key
+        that asked for the panel) stays in view all the same. Nothing happens
+        when the content is gone. */
     void revealLater (int top, int bottom);
 
     /** Scrolls the viewport at once, up or down, the least needed to show
@@ -197,6 +202,10 @@ public:
 private:
     bool drawerOpen = false;
     int guideCount = 0;
+
+    /** The control of the rack under a press that has not ended yet. */
+    juce::Component::SafePointer<juce::Component> pressedInRack;
+    int pressCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
 };
