@@ -83,12 +83,13 @@ juce::String utf8 (const char* text)
 }
 
 /** A row with its action; id -1 because the menu is shown without a result
-    callback. */
+    callback. The action waits until the menu is gone from the screen and
+    what it covered has been painted again. */
 Item row (const juce::String& text, std::function<void()> action, const juce::String& note = {})
 {
     Item item (text);
     item.itemID = -1;
-    item.action = std::move (action);
+    item.action = torva::ui::afterMenusClose (std::move (action));
     item.shortcutKeyDescription = note;
     return item;
 }

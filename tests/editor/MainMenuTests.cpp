@@ -2,6 +2,7 @@
 // rows do when chosen.
 
 #include "editor/ToolbarTestKit.h"
+#include "support/MessageLoop.h"
 
 #include "editor/EditorTooltips.h"
 #include "model/Settings.h"
@@ -55,11 +56,13 @@ juce::String tipOf (const Item& item)
     return row != nullptr ? row->getTooltip() : juce::String();
 }
 
-/** Chooses a row as the menu would: its action, once. */
+/** Chooses a row as the menu would: its action, once, which does its work
+    on a later turn of the message loop (when no menu window is left). */
 void choose (const Item& item)
 {
     ASSERT_TRUE (item.action != nullptr) << item.text;
     item.action();
+    ASSERT_TRUE (torva::test::runPostedCalls());
 }
 
 void setUpdate (bool hasUpdate, const juce::String& latest)
