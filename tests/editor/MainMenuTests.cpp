@@ -159,17 +159,26 @@ TEST (MainMenuRows, onOffNotesFollowTheStateAtOpeningAndTheRowsInvertIt)
     EXPECT_TRUE (file.loadFileAsString().contains ("showHiddenPresets")) << file.getFullPathName();
 }
 
-TEST (MainMenuRows, uiSizeRowsTickTheCurrentScaleOnlyAndSnapToTheirSize)
+TEST (MainMenuRows, uiSizeRowsTickTheWindowsSizeListingOneBetweenThemInItsPlaceAndSnapToTheirSize)
 {
     ToolbarRig rig;
 
     struct Case
     {
         float scale;
-        const char* ticked; // "" for none
+        const char* rows;
+        const char* ticked;
     };
 
-    const Case cases[] { { 1.0f, "100 %" }, { 0.75f, "75 %" }, { 2.0f, "200 %" }, { 1.1f, "" }, { 1.2500001f, "125 %" }, { 1.2500004f, "" } };
+    // A size between the listed ones (a dragged corner, a window reduced to
+    // fit its display) is listed in its place, ticked.
+    const Case cases[] { { 1.0f, "75 %,100 %,125 %,150 %,200 %", "100 %" },
+                         { 0.75f, "75 %,100 %,125 %,150 %,200 %", "75 %" },
+                         { 2.0f, "75 %,100 %,125 %,150 %,200 %", "200 %" },
+                         { 1.2500004f, "75 %,100 %,125 %,150 %,200 %", "125 %" },
+                         { 1.1f, "75 %,100 %,110 %,125 %,150 %,200 %", "110 %" },
+                         { 1.5111f, "75 %,100 %,125 %,150 %,151 %,200 %", "151 %" },
+                         { 1.97f, "75 %,100 %,125 %,150 %,197 %,200 %", "197 %" } };
 
     for (const auto& c : cases)
     {
@@ -182,7 +191,7 @@ TEST (MainMenuRows, uiSizeRowsTickTheCurrentScaleOnlyAndSnapToTheirSize)
             if (item->isTicked)
                 ticked.add (item->text);
 
-        EXPECT_EQ (texts (size), (juce::StringArray { "75 %", "100 %", "125 %", "150 %", "200 %" }));
+        EXPECT_EQ (texts (size).joinIntoString (","), c.rows) << c.scale;
         EXPECT_EQ (ticked.joinIntoString (","), c.ticked) << c.scale;
     }
 
