@@ -29,8 +29,17 @@ using namespace torva::test;
 constexpr float smallestSize = 7.0f;
 constexpr double smallestContrast = 4.5;
 
+/** How a glyph's contrast is taken: from its ink colour, or also from its
+    strongest rendered pixel (for the smallest captions, whose thin strokes
+    never reach their colour). */
+enum class Measure
+{
+    ink,
+    inkAndRendered
+};
+
 void expectReadable (const std::vector<TextReading>& readings, const juce::String& what,
-                     juce::Rectangle<float> only = {})
+                     juce::Rectangle<float> only = {}, Measure measure = Measure::ink)
 {
     int counted = 0;
 
@@ -42,6 +51,11 @@ void expectReadable (const std::vector<TextReading>& readings, const juce::Strin
         ++counted;
         EXPECT_GE (r.size, smallestSize) << what << " at " << r.bounds.toString();
         EXPECT_GE (r.contrast, smallestContrast) << what << " at " << r.bounds.toString();
+
+        if (measure == Measure::inkAndRendered)
+        {
+            EXPECT_GE (r.rendered, smallestContrast) << what << ", as rendered, at " << r.bounds.toString();
+        }
     }
 
     EXPECT_GT (counted, 0) << what << ": no text found";
@@ -72,7 +86,10 @@ TEST (TextReadability, theToolbarsCaptionsAndKeysAreReadable)
     expectReadable (readComponent (*rig.toolbar), "toolbar");
 }
 
-TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStrip)
+// The small word above the mode is read as rendered too: at 7 px its
+// strokes never reach their colour, and on the light eras a toned-down ink
+// read about 4:1 on the screen.
+TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStripAsRendered)
 {
     ToolbarRig rig;
     auto& content = *rig.editor->content;
@@ -84,7 +101,7 @@ TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStrip)
     {
         rig.setPlain ("era", (float) era);
         ToolbarRig::pump (30);
-        expectReadable (readComponent (content), "stereo label, era " + juce::String (era), area);
+        expectReadable (readComponent (content), "stereo label, era " + juce::String (era), area, Measure::inkAndRendered);
     }
 }
 
