@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorTooltips.h"
 #include "ui/Menus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,7 @@ namespace torva::ui
     the metadata of every user preset file. Message thread only. */
 class PresetBrowser : public juce::Component,
                       public juce::TooltipClient,
+                      public torva::editor::TipArea,
                       public juce::TextEditor::Listener
 {
 public:
@@ -64,6 +66,11 @@ public:
     juce::String getTooltip() override;
     /** The tooltip for a mouse position in the browser's coordinates. */
     juce::String tooltipAt (juce::Point<int> mouse) const;
+    /** What the tip under the mouse describes: a list row with the summary
+        pill drawn over its neighbour, else the browser. */
+    juce::Rectangle<int> tipArea() const override;
+    /** The same for a mouse position in the browser's coordinates. */
+    juce::Rectangle<int> tipAreaAt (juce::Point<int> mouse) const;
     void textEditorTextChanged (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
 

@@ -1,11 +1,12 @@
 // Every text a user reads at 100 % is at least 7 px (em size) and stands
 // at least 4.5:1 against what lies under it: the toolbar, the strip's
 // stereo label, the lens keys lit and unlit, the serial tag and the VU face
-// in every era, the browser, the guide and the plates. Each glyph is
+// in every era (with a tip over it), the browser, the guide and the plates. Each glyph is
 // measured in the rendered picture.
 
 #include "editor/AboutPlate.h"
 #include "editor/AdvancedDrawer.h"
+#include "editor/EditorLook.h"
 #include "editor/NoticePlate.h"
 #include "editor/Panel.h"
 #include "editor/PlateTestKit.h"
@@ -127,6 +128,60 @@ TEST (TextReadability, theVuFacesFiguresAreReadableInEveryEra)
         // Only what the window shows: the bezel hides the face's edges.
         expectReadable (readText (216, 196, [&meter] (juce::Graphics& g) { meter.drawFace (g); }),
                         "VU face, era " + juce::String (era), { 19.0f, 19.0f, 178.0f, 141.0f });
+    }
+}
+
+// A tip is as light as the VU's paper: its dark edge keeps it apart from the
+// face (3:1 at least, for a boundary), and its text stays readable.
+TEST (TextReadability, aTipOverTheVuFaceShowsItsEdgeAndReadableText)
+{
+    TorvaProcessor processor;
+    torva::ui::VuMeter meter (processor);
+    torva::editor::EditorLook look;
+    const auto tip = juce::String::fromUTF8 ("VU \xc2\xb7 gain reduction");
+    const auto size = look.getTooltipBounds (tip, {}, { 0, 0, 1000, 1000 });
+    const juce::Rectangle<int> at (40, 50, size.getWidth(), size.getHeight());
+    ASSERT_TRUE (juce::Rectangle<int> (19, 19, 178, 141).contains (at.expanded (1)));
+
+    const auto paintTip = [&] (juce::Graphics& g) {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (at.getPosition());
+        look.drawTooltip (g, tip, at.getWidth(), at.getHeight());
+    };
+
+    for (int era = 0; era < 4; ++era)
+    {
+        meter.era = era;
+        const auto what = "tip over the VU face, era " + juce::String (era);
+        const auto face = recordInk (216, 196, [&] (juce::Graphics& g) { meter.drawFace (g); }, juce::Colours::black).image;
+
+        // The face as a picture, so that only the tip's glyphs are read.
+        const auto both = [&] (juce::Graphics& g) {
+            g.drawImageAt (face, 0, 0);
+            paintTip (g);
+        };
+        expectReadable (readText (216, 196, both), what, at.toFloat());
+
+        // The tip's outermost ring of pixels against the ring of the face
+        // just outside it, each averaged (the scale's marks run close by).
+        const auto shown = recordInk (216, 196, both, juce::Colours::black).image;
+        const auto ring = [] (const juce::Image& image, juce::Rectangle<int> r) {
+            juce::Image strip (juce::Image::ARGB, 2 * (r.getWidth() + r.getHeight()), 1, false);
+            int n = 0;
+            for (int x = r.getX(); x < r.getRight(); ++x)
+            {
+                strip.setPixelAt (n++, 0, image.getPixelAt (x, r.getY()));
+                strip.setPixelAt (n++, 0, image.getPixelAt (x, r.getBottom() - 1));
+            }
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                strip.setPixelAt (n++, 0, image.getPixelAt (r.getX(), y));
+                strip.setPixelAt (n++, 0, image.getPixelAt (r.getRight() - 1, y));
+            }
+            return averageOver (strip, strip.getBounds());
+        };
+        const auto edge = contrastRatio (ring (shown, at), ring (face, at.expanded (1)));
+        EXPECT_GE (edge, 3.0) << what << ": the edge against the face";
     }
 }
 
