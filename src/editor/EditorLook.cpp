@@ -73,6 +73,10 @@ EditorLook::EditorLook()
     setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff1d1a10));
     setColour (juce::TooltipWindow::outlineColourId, tipEdge);
 
+    // Text fields (the rename prompt, a typed value) blink in the product's
+    // amber, not the framework's blue.
+    setColour (juce::CaretComponent::caretColourId, torva::ui::colours::caret);
+
     setColour (juce::AlertWindow::backgroundColourId, cardTintBottom);
     setColour (juce::AlertWindow::textColourId, bodyColour);
     setColour (juce::AlertWindow::outlineColourId, juce::Colour (0x99000000));

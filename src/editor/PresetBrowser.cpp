@@ -64,6 +64,7 @@ PresetBrowser::PresetBrowser (TorvaProcessor& processorToUse) : processor (proce
     search.setColour (juce::TextEditor::textColourId, juce::Colour (0xffe6e0cc));
     search.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     search.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    search.setColour (juce::CaretComponent::caretColourId, colours::caret);
     search.setIndents (22, 5);
     search.setMultiLine (false);
     search.addListener (this);

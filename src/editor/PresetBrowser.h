@@ -37,6 +37,10 @@ public:
         /** The prompt's and the search mark's colour. */
         inline static const juce::Colour promptColour { 0xff8f8a7c };
 
+        /** How far the prompt shown with the focus starts right of the
+            text's start, clear of the caret there. */
+        static constexpr int promptAfterCaret = 5;
+
         SearchField() = default;
         ~SearchField() override;
         void paintOverChildren (juce::Graphics& g) override;
@@ -52,6 +56,10 @@ public:
     };
 
     static const juce::StringArray displayCategories;
+
+    /** The face of the counts: figures that stay apart at the smallest UI
+        size. */
+    static juce::Font countFont();
 
     explicit PresetBrowser (TorvaProcessor& processorToUse);
     ~PresetBrowser() override;

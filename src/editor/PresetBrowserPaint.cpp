@@ -30,6 +30,17 @@ const juce::Colour titleInk { 0xffe8e3d6 };
 const juce::Colour nameInk { 0xffe0dbcd };
 const juce::Colour countInk { 0xd9e8e3d6 };
 
+/** A count, engraved like the menu texts around it, in the count face. */
+void paintCount (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                 juce::Justification justification, juce::Colour colour)
+{
+    g.setFont (PresetBrowser::countFont());
+    g.setColour (juce::Colours::black.withAlpha (colour.getFloatAlpha() * 0.55f));
+    g.drawText (text, area.translated (0.0f, -1.0f), justification, false);
+    g.setColour (colour);
+    g.drawText (text, area, justification, false);
+}
+
 void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 {
     const auto f = font (FontStyle::condensedBold, 11.0f, 0.06f);
@@ -55,6 +66,13 @@ void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 }
 } // namespace
 
+juce::Font PresetBrowser::countFont()
+{
+    // The serif's open figures: the condensed face's 6, 8 and 9 run
+    // together at 75 %.
+    return font (FontStyle::serif, 11.0f, 0.04f);
+}
+
 PresetBrowser::SearchField::~SearchField() = default;
 
 void PresetBrowser::SearchField::paintOverChildren (juce::Graphics& g)
@@ -68,13 +86,13 @@ void PresetBrowser::SearchField::paintOverChildren (juce::Graphics& g)
 
     // The framework shows the prompt only without the focus; the field has
     // the focus whenever the browser opens, so the prompt is drawn here then,
-    // in the same place and look.
+    // in the same look, just right of the caret blinking at the text's start.
     if (hasKeyboardFocus (false) && isEmpty() && getTextToShowWhenEmpty().isNotEmpty())
     {
         g.setColour (promptColour);
         g.setFont (getFont());
-        const juce::Rectangle<int> box (getLeftIndent(), getTopIndent(), getWidth() - getLeftIndent(),
-                                        getHeight() - getTopIndent());
+        const auto left = getLeftIndent() + promptAfterCaret;
+        const juce::Rectangle<int> box (left, getTopIndent(), getWidth() - left, getHeight() - getTopIndent());
         g.drawText (getTextToShowWhenEmpty(), box, getJustificationType(), true);
     }
 }
@@ -169,8 +187,8 @@ void PresetBrowser::paintCategoryColumn (juce::Graphics& g, float h, bool showSe
 
         menuText (g, name, { 31.0f, y, 120.0f, 19.0f }, left,
                   selected ? juce::Colours::white : nameInk, 11.5f);
-        menuText (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
-                  juce::Justification::centredRight, countInk, 9.5f);
+        paintCount (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
+                    juce::Justification::centredRight, countInk);
     }
 
     // The engraved line between the column and the list.
@@ -185,8 +203,10 @@ void PresetBrowser::paintList (juce::Graphics& g, const std::vector<Entry>& entr
     const auto left = juce::Justification::centredLeft;
     const auto n = static_cast<int> (entries.size());
     const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    menuText (g, (searching ? juce::String ("Search") : category) + dot + juce::String (n),
-              { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
+    const auto title = (searching ? juce::String ("Search") : category) + dot;
+    const auto titleWidth = font (FontStyle::condensedBold, 9.0f, 0.12f).getStringWidthFloat (title.toUpperCase());
+    menuText (g, title, { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
+    paintCount (g, juce::String (n), { 181.0f + titleWidth, 44.0f, 300.0f - titleWidth, 20.0f }, left, titleInk);
 
     for (int r = 0; r < browser::rows && scroll + r < n; ++r)
     {

@@ -302,4 +302,57 @@ TEST_F (BrowserReadability, theBrowsersRowsCountsAndFooterAreReadable)
     browser.hoveredRow = 2;
     expectReadable (readComponent (browser, juce::Colour (0xff304050)), "browser");
 }
+
+/** How far apart two figures look in a font at a scale: the summed
+    brightness difference of their pictures on the browser's ground. */
+double figureDistance (const juce::Font& font, juce::juce_wchar a, juce::juce_wchar b, float scale)
+{
+    const auto picture = [&] (juce::juce_wchar figure) {
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff20262b));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setFont (font);
+        g.setColour (juce::Colour (0xd9e8e3d6));
+        g.drawText (juce::String::charToString (figure), juce::Rectangle<float> (2.0f, 0.0f, 14.0f, 19.0f),
+                    juce::Justification::centredLeft, false);
+        return image;
+    };
+
+    const auto pa = picture (a), pb = picture (b);
+    double distance = 0.0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            distance += static_cast<double> (std::abs (pa.getPixelAt (x, y).getBrightness() - pb.getPixelAt (x, y).getBrightness()));
+    return distance;
+}
+
+// At 75 % the condensed face's 6, 8 and 9 ran together (16 read as 18;
+// 6 and 8 lay 0.5 apart by this measure): the counts use figures that stay
+// apart, and the browser draws every count in them.
+TEST_F (BrowserReadability, theBrowsersCountsUseFiguresThatStayApartAt75Percent)
+{
+    const auto counts = torva::ui::PresetBrowser::countFont();
+
+    for (juce::juce_wchar a = '0'; a <= '9'; ++a)
+        for (auto b = static_cast<juce::juce_wchar> (a + 1); b <= '9'; ++b)
+            EXPECT_GE (figureDistance (counts, a, b, 0.75f), 2.0) << (char) a << " and " << (char) b;
+
+    browser.setVisible (true);
+    showCategory ("Drums");
+    const auto scale = 0.75f;
+    const auto painted = paintRecordingInk (browser, scale);
+    const juce::Rectangle<float> countColumn (120.0f, 64.0f, 40.0f, 228.0f);
+    const juce::Rectangle<float> titleCount (214.0f, 44.0f, 100.0f, 20.0f); // after "DRUMS · "
+    int figures = 0;
+
+    for (const auto& ink : painted.inks)
+        if ((countColumn * scale).contains (ink.origin) || (titleCount * scale).contains (ink.origin))
+        {
+            ++figures;
+            EXPECT_EQ (ink.typeface, counts.getTypefaceName()) << "a count at " << ink.bounds.toString();
+        }
+
+    EXPECT_GT (figures, 12);
+}
 } // namespace
