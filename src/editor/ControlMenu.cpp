@@ -75,6 +75,9 @@ using namespace torva::editor;
 
 void TorvaEditor::Content::mouseDown (const juce::MouseEvent& e)
 {
+    ++pressCount;
+    pressedInRack = rack.isParentOf (e.eventComponent) ? e.eventComponent : nullptr;
+
     if (! (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
         return;
 

@@ -295,7 +295,43 @@ void TorvaEditor::Content::revealLater (int top, int bottom)
         if (bottom > view.getBottom())
             newTop = juce::jmin (bottom - view.getHeight(), top);
 
+        // The key just pressed (SER, say, whose strip the new unit pushes
+        // down) must not leave the view under the pointer.
+        if (auto* pressed = self->pressedInRack.getComponent(); pressed != nullptr && pressed->isVisible())
+        {
+            const auto area = self->rack.getLocalArea (pressed, pressed->getLocalBounds());
+
+            if (area.getHeight() >= view.getHeight())
+                newTop = area.getY();
+            else
+                newTop = juce::jlimit (area.getBottom() - view.getHeight(), area.getY(), newTop);
+        }
+
         self->viewport.setViewPosition (0, juce::jmax (0, newTop));
+    });
+}
+
+void TorvaEditor::Content::showRackRows (int top, int bottom)
+{
+    const auto view = viewport.getViewArea();
+    auto newTop = view.getY();
+
+    if (top < view.getY())
+        newTop = top;
+    else if (bottom > view.getBottom())
+        newTop = juce::jmin (bottom - view.getHeight(), top);
+
+    viewport.setViewPosition (0, juce::jmax (0, newTop));
+}
+
+void TorvaEditor::Content::mouseUp (const juce::MouseEvent&)
+{
+    juce::Component::SafePointer<Content> self (this);
+    const auto press = pressCount;
+
+    juce::MessageManager::callAsync ([self, press] {
+        if (self != nullptr && self->pressCount == press)
+            self->pressedInRack = nullptr;
     });
 }
 
@@ -463,8 +499,44 @@ void TorvaEditor::Content::togglePresetBrowser (juce::Rectangle<int> presetField
     browser.openBelow (presetField);
 }
 
+namespace
+{
+/** The rows a guide area needs in view: the area with its spotlight and glow. */
+juce::Rectangle<float> guideRoom (int step, juce::Rectangle<float> target)
+{
+    return QuickGuide::holeAround (step, target).getBounds().expanded (QuickGuide::glowReach).getUnion (target);
+}
+} // namespace
+
+juce::Rectangle<float> TorvaEditor::Content::aimGuide (int step)
+{
+    const auto index = static_cast<size_t> (juce::jlimit (1, 3, step) - 1);
+    const auto room = rack.getLocalArea (this, guideRoom (step, QuickGuide::targetsOf (*this, *unit1)[index]));
+    showRackRows (static_cast<int> (std::floor (room.getY())), static_cast<int> (std::ceil (room.getBottom())));
+
+    return QuickGuide::targetsOf (*this, *unit1)[index].getIntersection (viewport.getBounds().toFloat());
+}
+
 void TorvaEditor::Content::showGuide()
 {
     ++guideCount;
-    QuickGuide::show (*this, QuickGuide::targetsOf (*this, *unit1));
+
+    // All three steps in view at once where they fit, so that the tour
+    // normally runs without scrolling between its steps.
+    const auto targets = QuickGuide::targetsOf (*this, *unit1);
+    auto room = guideRoom (1, targets[0]);
+
+    for (int step = 2; step <= 3; ++step)
+        room = room.getUnion (guideRoom (step, targets[static_cast<size_t> (step - 1)]));
+
+    const auto rows = rack.getLocalArea (this, room);
+    showRackRows (static_cast<int> (std::floor (rows.getY())), static_cast<int> (std::ceil (rows.getBottom())));
+
+    auto shown = QuickGuide::targetsOf (*this, *unit1);
+    shown[0] = aimGuide (1);
+
+    juce::Component::SafePointer<Content> self (this);
+    QuickGuide::show (*this, shown, [self] (int step) {
+        return self != nullptr ? self->aimGuide (step) : juce::Rectangle<float>();
+    });
 }

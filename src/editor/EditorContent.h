@@ -92,6 +92,9 @@ public:
         knob, where it types a value) on any control with a "paramId" opens
         its control menu. Every other press is ignored here. */
     void mouseDown (const juce::MouseEvent& e) override;
+    /** Ends the press noted by mouseDown once what the release asked for
+        (a reveal after a click) has run. */
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -118,8 +121,15 @@ public:
 
     /** On the next message-loop turn, scrolls the viewport the least needed
         to show the rack's rows top .. bottom (the top wins when the range is
-        taller than the view). Nothing happens when the content is gone. */
+        taller than the view). A control of the rack being pressed (the key
+        that asked for the panel) stays in view all the same. Nothing happens
+        when the content is gone. */
     void revealLater (int top, int bottom);
+
+    /** Scrolls the viewport at once, up or down, the least needed to show
+        the rack's rows top .. bottom; the top wins when the range is taller
+        than the view. */
+    void showRackRows (int top, int bottom);
 
     /** Builds (or rebuilds) the unit-2 faceplate for the current side. */
     void createUnit2 (bool linked);
@@ -131,8 +141,17 @@ public:
         in content coordinates). */
     void togglePresetBrowser (juce::Rectangle<int> presetField);
 
-    /** Opens the quick guide over the content. */
+    /** Opens the quick guide over the content, on unit 1. The rack first
+        scrolls so that the guide's three controls, with the room their
+        spotlights need, are in view where the view is tall enough; each
+        step brings its own control into view before it takes its target,
+        so no spotlight lands on the toolbar or on a control scrolled away. */
     void showGuide();
+
+    /** Brings the control of a guide step into view, with its spotlight,
+        and returns its area in content coordinates, within the visible part
+        of the rack. */
+    juce::Rectangle<float> aimGuide (int step);
 
     /** Number of times the quick guide was opened on this content. */
     int guidesShown() const noexcept { return guideCount; }
@@ -183,6 +202,10 @@ public:
 private:
     bool drawerOpen = false;
     int guideCount = 0;
+
+    /** The control of the rack under a press that has not ended yet. */
+    juce::Component::SafePointer<juce::Component> pressedInRack;
+    int pressCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
 };

@@ -71,12 +71,37 @@ EditorLook::EditorLook()
 {
     setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xfff3ead3));
     setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff1d1a10));
-    setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0x00000000));
+    setColour (juce::TooltipWindow::outlineColourId, tipEdge);
+
+    // Text fields (the rename prompt, a typed value) blink in the product's
+    // amber, not the framework's blue.
+    setColour (juce::CaretComponent::caretColourId, torva::ui::colours::caret);
 
     setColour (juce::AlertWindow::backgroundColourId, cardTintBottom);
     setColour (juce::AlertWindow::textColourId, bodyColour);
     setColour (juce::AlertWindow::outlineColourId, juce::Colour (0x99000000));
 }
+
+namespace
+{
+/** The tip as it is laid out: the words of an aside in brackets are joined
+    by no-break spaces, so that a short hint such as "(right-click: hide)"
+    never wraps with half of it alone on a line. */
+juce::String keepAsidesWhole (const juce::String& text)
+{
+    juce::String laidOut;
+    int depth = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+        laidOut << juce::String::charToString (depth > 0 && c == ' ' ? static_cast<juce::juce_wchar> (0x00a0) : c);
+    }
+
+    return laidOut;
+}
+} // namespace
 
 //==============================================================================
 juce::TextLayout EditorLook::tipLayout (const juce::String& text, juce::Colour colour)
@@ -84,7 +109,7 @@ juce::TextLayout EditorLook::tipLayout (const juce::String& text, juce::Colour c
     juce::AttributedString s;
     s.setJustification (juce::Justification::centredLeft);
     s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, torva::ui::font (FontStyle::regular, 12.5f, 0.0f), colour);
+    s.append (keepAsidesWhole (text), torva::ui::font (FontStyle::regular, 12.5f, 0.0f), colour);
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (s, maxTipWidth);
@@ -113,6 +138,26 @@ juce::Rectangle<int> EditorLook::getTooltipBounds (const juce::String& tipText, 
                                  screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
                                  w, h)
         .constrainedWithin (parentArea);
+}
+
+juce::Rectangle<int> EditorLook::tipBeside (const juce::String& tipText, juce::Point<int> pointer,
+                                           juce::Rectangle<int> described, juce::Rectangle<int> parentArea)
+{
+    constexpr int gap = 4;
+    const auto layout = tipLayout (tipText, juce::Colours::black);
+    const auto w = static_cast<int> (std::ceil (layout.getWidth())) + 16;
+    const auto h = static_cast<int> (std::ceil (layout.getHeight())) + 8;
+    const auto x = pointer.x > parentArea.getCentreX() ? pointer.x - (w + 12) : pointer.x + 24;
+
+    if (described.isEmpty() || ! described.contains (pointer) || described.getHeight() * 3 > parentArea.getHeight())
+        described = { pointer.x, pointer.y, 1, 1 };
+
+    auto y = described.getBottom() + gap;
+
+    if (y + h > parentArea.getBottom() && described.getY() - gap - h >= parentArea.getY())
+        y = described.getY() - gap - h;
+
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
 }
 
 //==============================================================================

@@ -48,6 +48,18 @@ public:
     /** The tooltip text laid out as it is drawn, at most maxTipWidth wide. */
     static juce::TextLayout tipLayout (const juce::String& text, juce::Colour colour);
 
+    /** Where a tip goes: beside the pointer horizontally, and below the
+        area it describes, or above it where the room below is too short,
+        so that it never covers what it explains; kept inside parentArea.
+        An area taller than a third of parentArea (a whole panel) is not
+        avoided: the tip then stays by the pointer. */
+    static juce::Rectangle<int> tipBeside (const juce::String& tipText, juce::Point<int> pointer,
+                                           juce::Rectangle<int> described, juce::Rectangle<int> parentArea);
+
+    /** The tip's edge: dark enough to hold the light tip apart from the
+        light faces it may lie over (the VU's paper, the light panels). */
+    inline static const juce::Colour tipEdge { 0xff5a4214 };
+
     static constexpr float maxTipWidth = 320.0f;
 };
 } // namespace torva::editor

@@ -38,6 +38,11 @@ EditorTooltipWindow::~EditorTooltipWindow()
 
 juce::String EditorTooltipWindow::getTipFor (juce::Component& c)
 {
+    described = c.getScreenBounds();
+
+    if (const auto* area = dynamic_cast<const TipArea*> (&c))
+        described = c.localAreaToGlobal (area->tipArea());
+
     if (editor.isParentOf (&c))
         return juce::TooltipWindow::getTipFor (c);
 
@@ -56,7 +61,10 @@ juce::Rectangle<int> EditorTooltipWindow::Look::getTooltipBounds (const juce::St
 {
     // The window's own coordinates are the screen's divided by its scale.
     const auto scale = window.getDesktopScaleFactor() / juce::Desktop::getInstance().getGlobalScaleFactor();
-    const auto area = scale > 0.0f ? (parentArea.toFloat() / scale).toNearestIntEdges() : parentArea;
-    return EditorLook::getTooltipBounds (tipText, screenPos, area);
+    const auto inWindow = [scale] (juce::Rectangle<int> r) {
+        return scale > 0.0f ? (r.toFloat() / scale).toNearestIntEdges() : r;
+    };
+
+    return tipBeside (tipText, screenPos, inWindow (window.described), inWindow (parentArea));
 }
 } // namespace torva::editor

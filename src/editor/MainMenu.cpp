@@ -15,7 +15,9 @@
 #include "processor/PluginProcessor.h"
 #include "ui/Menus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace torva::ui
@@ -83,12 +85,13 @@ juce::String utf8 (const char* text)
 }
 
 /** A row with its action; id -1 because the menu is shown without a result
-    callback. */
+    callback. The action waits until the menu is gone from the screen and
+    what it covered has been painted again. */
 Item row (const juce::String& text, std::function<void()> action, const juce::String& note = {})
 {
     Item item (text);
     item.itemID = -1;
-    item.action = std::move (action);
+    item.action = torva::ui::afterMenusClose (std::move (action));
     item.shortcutKeyDescription = note;
     return item;
 }
@@ -98,7 +101,6 @@ juce::String onOff (bool on)
     return on ? "ON" : "OFF";
 }
 
-/** Equal, or within the larger magnitude times float epsilon, or both tiny. */
 /** The plain choice index of a choice parameter, rounded. */
 int choiceIndex (const juce::RangedAudioParameter& parameter)
 {
@@ -126,18 +128,39 @@ void invertSetting (const char* key, bool fallback)
 juce::PopupMenu TorvaEditor::Toolbar::sizeMenu()
 {
     juce::PopupMenu menu;
-    const auto current = processor.uiScale.load();
+    const auto current = torva::editor::usableScale (processor.uiScale.load());
     juce::Component::SafePointer<Toolbar> self (this);
 
-    for (const auto size : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
-    {
-        auto item = row (juce::String (juce::roundToInt (size * 100.0f)) + " %", onToolbar (self, [size] (Toolbar& t) {
+    const auto percentOf = [] (float size) { return juce::roundToInt (size * 100.0f); };
+    const auto sizeRow = [&] (float size) {
+        auto item = row (juce::String (percentOf (size)) + " %", onToolbar (self, [size] (Toolbar& t) {
             t.processor.uiScale.exchange (juce::jlimit (0.75f, 2.0f, size));
             t.editor.updateSize();
         }));
-        item.isTicked = torva::model::nearlyEqual (current, size);
+        item.isTicked = percentOf (size) == percentOf (current);
         menu.addItem (std::move (item));
+    };
+
+    // The window may stand between the listed sizes (its corner was dragged,
+    // or it was reduced to fit the display): that size is listed too, in its
+    // place and ticked, so the menu always says what the window is.
+    const float listed[] { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+    auto actualShown = std::any_of (std::begin (listed), std::end (listed),
+                                    [&] (float size) { return percentOf (size) == percentOf (current); });
+
+    for (const auto size : listed)
+    {
+        if (! actualShown && percentOf (current) < percentOf (size))
+        {
+            sizeRow (current);
+            actualShown = true;
+        }
+
+        sizeRow (size);
     }
+
+    if (! actualShown)
+        sizeRow (current);
 
     return menu;
 }

@@ -64,6 +64,7 @@ PresetBrowser::PresetBrowser (TorvaProcessor& processorToUse) : processor (proce
     search.setColour (juce::TextEditor::textColourId, juce::Colour (0xffe6e0cc));
     search.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     search.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    search.setColour (juce::CaretComponent::caretColourId, colours::caret);
     search.setIndents (22, 5);
     search.setMultiLine (false);
     search.addListener (this);
@@ -423,6 +424,27 @@ juce::String PresetBrowser::tooltipAt (juce::Point<int> mouse) const
         return juce::String (juce::CharPointer_UTF8 ("LOAD DEFAULT \xc2\xb7 back to the default preset"));
 
     return {};
+}
+
+juce::Rectangle<int> PresetBrowser::tipArea() const
+{
+    return tipAreaAt (getMouseXYRelative());
+}
+
+juce::Rectangle<int> PresetBrowser::tipAreaAt (juce::Point<int> mouse) const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto row = browser::listRowAt (mouse.toFloat(), w);
+
+    if (row < 0)
+        return getLocalBounds();
+
+    // The row, and the pill that floats above it (below the first row).
+    const auto top = browser::rowTop + browser::rowHeight * static_cast<float> (row);
+    const auto pillTop = row == 0 ? 85.0f : top - 21.0f;
+    const auto y0 = juce::jmin (top, pillTop);
+    const auto y1 = juce::jmax (top + browser::rowHeight, pillTop + 22.0f);
+    return juce::Rectangle<float> (browser::listLeft, y0, w - browser::listLeft, y1 - y0).getSmallestIntegerContainer();
 }
 
 void PresetBrowser::textEditorTextChanged (juce::TextEditor&)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorTooltips.h"
 #include "ui/Menus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,7 @@ namespace torva::ui
     the metadata of every user preset file. Message thread only. */
 class PresetBrowser : public juce::Component,
                       public juce::TooltipClient,
+                      public torva::editor::TipArea,
                       public juce::TextEditor::Listener
 {
 public:
@@ -34,6 +36,10 @@ public:
     public:
         /** The prompt's and the search mark's colour. */
         inline static const juce::Colour promptColour { 0xff8f8a7c };
+
+        /** How far the prompt shown with the focus starts right of the
+            text's start, clear of the caret there. */
+        static constexpr int promptAfterCaret = 5;
 
         SearchField() = default;
         ~SearchField() override;
@@ -51,6 +57,10 @@ public:
 
     static const juce::StringArray displayCategories;
 
+    /** The face of the counts: figures that stay apart at the smallest UI
+        size. */
+    static juce::Font countFont();
+
     explicit PresetBrowser (TorvaProcessor& processorToUse);
     ~PresetBrowser() override;
 
@@ -64,6 +74,11 @@ public:
     juce::String getTooltip() override;
     /** The tooltip for a mouse position in the browser's coordinates. */
     juce::String tooltipAt (juce::Point<int> mouse) const;
+    /** What the tip under the mouse describes: a list row with the summary
+        pill drawn over its neighbour, else the browser. */
+    juce::Rectangle<int> tipArea() const override;
+    /** The same for a mouse position in the browser's coordinates. */
+    juce::Rectangle<int> tipAreaAt (juce::Point<int> mouse) const;
     void textEditorTextChanged (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
 
@@ -127,6 +142,12 @@ public:
     int hoveredRow = -1;
 
 private:
+    // The steps of paint, back to front.
+    void paintPanel (juce::Graphics& g, float w, float h) const;
+    void paintCategoryColumn (juce::Graphics& g, float h, bool showSelection) const;
+    void paintList (juce::Graphics& g, const std::vector<Entry>& entries, float w, bool searching) const;
+    void paintFooter (juce::Graphics& g, float w, float h, int describedIndex) const;
+
     int factoryCount() const;
     /** The user preset file at a combined index; an empty File for any
         other index. */

@@ -205,6 +205,18 @@ void PresetBrowser::renameUserPreset (int index, const juce::File& expected, con
     processor.presetChanged.sendChangeMessage();
 }
 
+namespace
+{
+/** Where the metadata card goes: over what the browser drops over (the
+    editor's content), like every other plate, never over the window around
+    the editor; a browser without a parent uses its top level. */
+juce::Component& plateHost (juce::Component& browser)
+{
+    auto* parent = browser.getParentComponent();
+    return parent != nullptr ? *parent : *browser.getTopLevelComponent();
+}
+} // namespace
+
 void PresetBrowser::editMeta (int index)
 {
     const auto file = userFileAt (index);
@@ -220,7 +232,7 @@ void PresetBrowser::editMeta (int index)
     values.description = meta.description;
 
     juce::Component::SafePointer<PresetBrowser> self (this);
-    PresetMetaPlate::show (*getTopLevelComponent(), "Edit preset", false, values,
+    PresetMetaPlate::show (plateHost (*this), "Edit preset", false, values,
                            [self, index, file] (const PresetMetaPlate::Values& edited) {
                                return self == nullptr
                                    || self->writeMeta (index, file, edited.category, edited.tags, edited.description);
@@ -243,7 +255,7 @@ bool PresetBrowser::writeMeta (int index, const juce::File& expected, const juce
     {
         // Told over the card, which stays open with the edits.
         if (showNotice)
-            showNotice (torva::editor::presetNotSaved (file), getTopLevelComponent());
+            showNotice (torva::editor::presetNotSaved (file), &plateHost (*this));
 
         return false;
     }

@@ -30,6 +30,17 @@ const juce::Colour titleInk { 0xffe8e3d6 };
 const juce::Colour nameInk { 0xffe0dbcd };
 const juce::Colour countInk { 0xd9e8e3d6 };
 
+/** A count, engraved like the menu texts around it, in the count face. */
+void paintCount (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                 juce::Justification justification, juce::Colour colour)
+{
+    g.setFont (PresetBrowser::countFont());
+    g.setColour (juce::Colours::black.withAlpha (colour.getFloatAlpha() * 0.55f));
+    g.drawText (text, area.translated (0.0f, -1.0f), justification, false);
+    g.setColour (colour);
+    g.drawText (text, area, justification, false);
+}
+
 void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 {
     const auto f = font (FontStyle::condensedBold, 11.0f, 0.06f);
@@ -55,6 +66,13 @@ void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
 }
 } // namespace
 
+juce::Font PresetBrowser::countFont()
+{
+    // The serif's open figures: the condensed face's 6, 8 and 9 run
+    // together at 75 %.
+    return font (FontStyle::serif, 11.0f, 0.04f);
+}
+
 PresetBrowser::SearchField::~SearchField() = default;
 
 void PresetBrowser::SearchField::paintOverChildren (juce::Graphics& g)
@@ -68,13 +86,13 @@ void PresetBrowser::SearchField::paintOverChildren (juce::Graphics& g)
 
     // The framework shows the prompt only without the focus; the field has
     // the focus whenever the browser opens, so the prompt is drawn here then,
-    // in the same place and look.
+    // in the same look, just right of the caret blinking at the text's start.
     if (hasKeyboardFocus (false) && isEmpty() && getTextToShowWhenEmpty().isNotEmpty())
     {
         g.setColour (promptColour);
         g.setFont (getFont());
-        const juce::Rectangle<int> box (getLeftIndent(), getTopIndent(), getWidth() - getLeftIndent(),
-                                        getHeight() - getTopIndent());
+        const auto left = getLeftIndent() + promptAfterCaret;
+        const juce::Rectangle<int> box (left, getTopIndent(), getWidth() - left, getHeight() - getTopIndent());
         g.drawText (getTextToShowWhenEmpty(), box, getJustificationType(), true);
     }
 }
@@ -83,9 +101,42 @@ void PresetBrowser::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
-    const auto left = juce::Justification::centredLeft;
     const auto q = query();
+    const auto entries = visibleEntries();
 
+    paintPanel (g, w, h);
+    paintCategoryColumn (g, h, q.isEmpty());
+    paintList (g, entries, w, q.isNotEmpty());
+
+    const auto n = static_cast<int> (entries.size());
+    const Entry* hovered = nullptr;
+
+    if (hoveredRow >= 0 && scroll + hoveredRow < n)
+        hovered = &entries[static_cast<size_t> (scroll + hoveredRow)];
+
+    if (hovered != nullptr)
+    {
+        const auto factorySize = static_cast<int> (torva::presets::factory().size());
+        const auto text = hovered->index < factorySize
+                              ? torva::presets::factory()[static_cast<size_t> (hovered->index)].summary
+                              : juce::String ("User preset");
+        paintPill (g, text, w, hoveredRow);
+    }
+
+    paintFooter (g, w, h, hovered != nullptr ? hovered->index : processor.currentPreset);
+
+    if (n > browser::rows)
+    {
+        const auto step = 228.0f / static_cast<float> (n);
+        g.setColour (juce::Colour (0x26ffffff));
+        g.fillRect (w - 12.0f, browser::rowTop + static_cast<float> (scroll) * step, 2.0f,
+                    static_cast<float> (browser::rows) * step);
+    }
+}
+
+void PresetBrowser::paintPanel (juce::Graphics& g, float w, float h) const
+{
+    // The blurred picture of what the browser covers, under the glass.
     if (backdrop.isValid())
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -98,20 +149,26 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     A1MenuLookAndFeel::paintBody (g, { 0.0f, 0.0f, w, h });
 
+    // The load-default button at the top right.
     g.setColour (juce::Colour (defaultHovered ? 0x0fffffff : 0x2e000000));
     g.fillRoundedRectangle (w - 122.0f, 10.0f, 112.0f, 26.0f, 3.0f);
     g.setColour (juce::Colour (0x22ffffff));
     g.drawRoundedRectangle (w - 121.5f, 10.5f, 111.0f, 25.0f, 3.0f, 1.0f);
     paintSymbol (g, "\xe2\x9f\xb2", { w - 118.0f, 10.0f, 24.0f, 26.0f }, juce::Colour (0xffd8d2c0));
-    menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, left, juce::Colour (0xffd8d2c0), 11.5f);
+    menuText (g, "Load default", { w - 96.0f, 10.0f, 86.0f, 26.0f }, juce::Justification::centredLeft,
+              juce::Colour (0xffd8d2c0), 11.5f);
+}
 
+void PresetBrowser::paintCategoryColumn (juce::Graphics& g, float h, bool showSelection) const
+{
+    const auto left = juce::Justification::centredLeft;
     menuText (g, "Category", { 19.0f, 44.0f, 150.0f, 20.0f }, left, titleInk, 9.0f);
 
     for (int i = 0; i < browser::rows; ++i)
     {
         const auto y = browser::rowTop + browser::rowHeight * static_cast<float> (i);
         const auto& name = displayCategories[i];
-        const auto selected = q.isEmpty() && name == category;
+        const auto selected = showSelection && name == category;
 
         if (i == hoveredCategory)
         {
@@ -130,20 +187,26 @@ void PresetBrowser::paint (juce::Graphics& g)
 
         menuText (g, name, { 31.0f, y, 120.0f, 19.0f }, left,
                   selected ? juce::Colours::white : nameInk, 11.5f);
-        menuText (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
-                  juce::Justification::centredRight, countInk, 9.5f);
+        paintCount (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
+                    juce::Justification::centredRight, countInk);
     }
 
+    // The engraved line between the column and the list.
     g.setColour (juce::Colour (0x70000000));
     g.fillRect (168.0f, 44.0f, 1.0f, h - 80.0f);
     g.setColour (juce::Colour (0x0fffffff));
     g.fillRect (169.0f, 44.0f, 1.0f, h - 80.0f);
+}
 
-    const auto entries = visibleEntries();
+void PresetBrowser::paintList (juce::Graphics& g, const std::vector<Entry>& entries, float w, bool searching) const
+{
+    const auto left = juce::Justification::centredLeft;
     const auto n = static_cast<int> (entries.size());
     const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    menuText (g, (q.isNotEmpty() ? juce::String ("Search") : category) + dot + juce::String (n),
-              { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
+    const auto title = (searching ? juce::String ("Search") : category) + dot;
+    const auto titleWidth = font (FontStyle::condensedBold, 9.0f, 0.12f).getStringWidthFloat (title.toUpperCase());
+    menuText (g, title, { 181.0f, 44.0f, 300.0f, 20.0f }, left, titleInk, 9.0f);
+    paintCount (g, juce::String (n), { 181.0f + titleWidth, 44.0f, 300.0f - titleWidth, 20.0f }, left, titleInk);
 
     for (int r = 0; r < browser::rows && scroll + r < n; ++r)
     {
@@ -170,41 +233,23 @@ void PresetBrowser::paint (juce::Graphics& g)
         paintSymbol (g, "\xe2\x98\x85", { w - 32.0f, y, 22.0f, 19.0f },
                      juce::Colour (favourites.contains (entry.name) ? 0xffffb25a : 0x26ffffff));
     }
+}
 
-    const auto factorySize = static_cast<int> (torva::presets::factory().size());
-    const Entry* hovered = nullptr;
-
-    if (hoveredRow >= 0 && scroll + hoveredRow < n)
-        hovered = &entries[static_cast<size_t> (scroll + hoveredRow)];
-
-    if (hovered != nullptr)
-    {
-        const auto text = hovered->index < factorySize
-                              ? torva::presets::factory()[static_cast<size_t> (hovered->index)].summary
-                              : juce::String ("User preset");
-        paintPill (g, text, w, hoveredRow);
-    }
-
+void PresetBrowser::paintFooter (juce::Graphics& g, float w, float h, int describedIndex) const
+{
     g.setColour (juce::Colour (0x70000000));
     g.fillRect (10.0f, h - 33.0f, w - 20.0f, 1.0f);
     g.setColour (juce::Colour (0x0fffffff));
     g.fillRect (10.0f, h - 32.0f, w - 20.0f, 1.0f);
 
-    const auto footer = blurbOf (hovered != nullptr ? hovered->index : processor.currentPreset);
+    const auto footer = blurbOf (describedIndex);
 
     if (footer.isNotEmpty())
     {
         g.setFont (font (FontStyle::regular, 12.5f, 0.0f));
         g.setColour (juce::Colour (0xffd6dad6));
-        g.drawText (footer, juce::Rectangle<float> (19.0f, h - 31.0f, w - 38.0f, 21.0f), left, true);
-    }
-
-    if (n > browser::rows)
-    {
-        const auto step = 228.0f / static_cast<float> (n);
-        g.setColour (juce::Colour (0x26ffffff));
-        g.fillRect (w - 12.0f, browser::rowTop + static_cast<float> (scroll) * step, 2.0f,
-                    static_cast<float> (browser::rows) * step);
+        g.drawText (footer, juce::Rectangle<float> (19.0f, h - 31.0f, w - 38.0f, 21.0f),
+                    juce::Justification::centredLeft, true);
     }
 }
 } // namespace torva::ui

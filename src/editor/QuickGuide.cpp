@@ -64,18 +64,19 @@ juce::String utf8 (const char* text)
 }
 } // namespace
 
-QuickGuide::QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent)
+QuickGuide::QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent, Aim aimAtStep)
     : backdrop (std::move (blurredBackdrop)),
-      targets (targetsInContent)
+      targets (targetsInContent),
+      aim (std::move (aimAtStep))
 {
     setWantsKeyboardFocus (true);
 }
 
 QuickGuide::~QuickGuide() = default;
 
-QuickGuide* QuickGuide::show (juce::Component& content, const Targets& targets)
+QuickGuide* QuickGuide::show (juce::Component& content, const Targets& targets, Aim aim)
 {
-    auto* guide = new QuickGuide (AboutPlate::blurOf (content), targets);
+    auto* guide = new QuickGuide (AboutPlate::blurOf (content), targets, std::move (aim));
     guide->setVisible (true);
     content.addChildComponent (guide);
     guide->setBounds (0, 0, content.getWidth(), content.getHeight());
@@ -192,7 +193,11 @@ juce::Rectangle<float> QuickGuide::linkArea() const
 
 juce::Path QuickGuide::spotlight() const
 {
-    const auto t = targets[(size_t) (juce::jlimit (1, lastStep, step) - 1)];
+    return holeAround (step, targets[(size_t) (juce::jlimit (1, lastStep, step) - 1)]);
+}
+
+juce::Path QuickGuide::holeAround (int step, juce::Rectangle<float> t)
+{
     juce::Path hole;
 
     if (step == lastStep)
@@ -212,7 +217,30 @@ juce::Path QuickGuide::spotlight() const
 void QuickGuide::goTo (int newStep)
 {
     step = juce::jlimit (1, lastStep, newStep);
+    retarget();
     repaint();
+}
+
+void QuickGuide::retarget()
+{
+    if (! aim)
+        return;
+
+    auto& target = targets[(size_t) (step - 1)];
+    const auto aimed = aim (step);
+
+    if (aimed == target)
+        return;
+
+    target = aimed;
+
+    // The picture behind the dimmed area shows the content as it now lies;
+    // the guide paints nothing while it is taken.
+    if (auto* content = getParentComponent())
+    {
+        const juce::ScopedValueSetter<bool> hide (takingSnapshot, true);
+        backdrop = AboutPlate::blurOf (*content);
+    }
 }
 
 void QuickGuide::mouseMove (const juce::MouseEvent& e)
@@ -281,6 +309,9 @@ bool QuickGuide::keyPressed (const juce::KeyPress& key)
 
 void QuickGuide::paint (juce::Graphics& g)
 {
+    if (takingSnapshot)
+        return;
+
     const auto bounds = getLocalBounds().toFloat();
     const auto& text = textOf (step);
     const auto layout = bodyLayout (bodyWidth);

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 
 namespace torva::ui
@@ -16,7 +17,9 @@ namespace torva::editor
     RELEASE: a full-size overlay over the editor content that blurs and dims
     everything except a lit hole around the current step's control, with a
     card beside the hole. The targets and the blurred picture are taken once
-    when the guide opens. It reads and writes no setting.
+    when each step begins: the owner may first bring the step's control into
+    view (the rack scrolls), after which the spotlight stays where it is.
+    It reads and writes no setting.
 
     Created on the heap by show(); owned by nobody but itself. Message
     thread only. */
@@ -25,13 +28,19 @@ class QuickGuide : public juce::Component
 public:
     using Targets = std::array<juce::Rectangle<float>, 3>;
 
-    QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent);
+    /** Brings a step's control into view and returns its area in the
+        guide's coordinates; called as each later step begins. */
+    using Aim = std::function<juce::Rectangle<float> (int step)>;
+
+    QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent, Aim aimAtStep = {});
     ~QuickGuide() override;
 
     /** Opens a guide over the whole content at step 1, with a blurred
         snapshot of the content behind it, in front and with the keyboard
-        focus. Returns the guide, which deletes itself when closed. */
-    static QuickGuide* show (juce::Component& content, const Targets& targets);
+        focus. When aim is set, each later step takes its target from it,
+        and the snapshot again when the target moved. Returns the guide,
+        which deletes itself when closed. */
+    static QuickGuide* show (juce::Component& content, const Targets& targets, Aim aim = {});
 
     /** The three targets in the content's coordinates: the INPUT knob, the
         OUTPUT knob and the union of the controls that shape the sound
@@ -66,6 +75,13 @@ public:
     /** The lit hole around the current target. */
     juce::Path spotlight() const;
 
+    /** The lit hole a step draws around a target: a circle round a knob, a
+        rounded rectangle round the last step's area. */
+    static juce::Path holeAround (int step, juce::Rectangle<float> target);
+
+    /** How far the hole's glow reaches beyond the hole. */
+    static constexpr float glowReach = 4.0f;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
@@ -75,7 +91,7 @@ public:
     void parentHierarchyChanged() override;
 
     juce::Image backdrop;
-    const Targets targets;
+    Targets targets;
     int step = 1;
     bool hoverButton = false;
     bool hoverLink = false;
@@ -83,8 +99,13 @@ public:
 private:
     float cardHeight() const;
     void goTo (int newStep);
+    /** The current step's target from the aim; when it moved (the view
+        scrolled), the blurred picture is taken again to match. */
+    void retarget();
 
+    Aim aim;
     bool hosted = false;
+    bool takingSnapshot = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuickGuide)
 };

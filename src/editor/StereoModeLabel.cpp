@@ -76,13 +76,14 @@ void StereoModeLabel::paint (juce::Graphics& g)
 {
     const auto& look = torva::ui::stripLook (currentEra ? currentEra() : 1);
 
-    // The small word above the mode: 7 px, and the era's caption ink toned
-    // down only so far that it keeps 4.5:1 on every era's panel (a fixed
-    // grey read as little as 1.4:1 on the light panels).
+    // The small word above the mode: 7 px in the bold face and the era's
+    // full caption ink. At this size thin strokes never reach their colour:
+    // a toned-down ink or the semi-bold face read about 4:1 on the screen on
+    // the light panels (a fixed grey read as little as 1.4:1).
     const juce::String word ("STEREO");
-    const auto small = torva::ui::font (torva::ui::FontStyle::condensedSemiBold, 7.0f, 0.2f);
+    const auto small = torva::ui::font (torva::ui::FontStyle::condensedBold, 7.0f, 0.2f);
     g.setFont (small);
-    g.setColour (look.ink.withMultipliedAlpha (0.8f));
+    g.setColour (look.ink);
     g.drawText (word, juce::Rectangle<float> (4.0f, 3.0f, small.getStringWidthFloat (word) + 4.0f, 8.0f),
                 juce::Justification::centredLeft, false);
 

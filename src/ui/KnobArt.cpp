@@ -248,6 +248,189 @@ namespace
         const auto left = c - face / 2.0;
         return { &print, left + fx * (face - w), left + fy * (face - h), w, h };
     }
+
+    /** Everything the pixels of one cap share: its size, its light and its
+        random material. Each step below shades one layer at one pixel. */
+    struct CapShader
+    {
+        CapShader (double pixelRadius, double centre, const CapLighting& lighting, int knobId)
+            : rp (pixelRadius),
+              c (centre),
+              m (lighting.seed),
+              L (static_cast<double> (lighting.angle)),
+              cosL (std::cos (L)),
+              sinL (std::sin (L)),
+              shade (static_cast<double> (lighting.shade)),
+              gloss (static_cast<double> (lighting.gloss)),
+              // Shadows fall away from the light.
+              discs { disc (shade, 0.8, 1.07 + shade, 0.72), disc (0.12, 0.98, 1.13, 0.85),
+                      disc (0.45 * shade, 0.97, 1.1, 0.9) },
+              // The skirt shows as a dark crescent on the side away from the light.
+              ox (-0.45 * shade * cosL),
+              oy (-0.45 * shade * sinL),
+              print (printBox (knobId, c, rp))
+        {
+        }
+
+        ShadowDisc disc (double k, double inner, double outer, double peak) const noexcept
+        {
+            return ShadowDisc { c - cosL * rp * k, c - sinL * rp * k, inner * rp, outer * rp, peak };
+        }
+
+        /** Coverage of a disc of radius 1 at radius r, antialiased over two pixels. */
+        double coverage (double r) const noexcept { return 1.0 - smoothstep ((r - (1.0 - 1.0 / rp)) / (2.0 / rp)); }
+
+        /** The cast shadows combined, as an alpha. */
+        double shadowAt (double px, double py) const noexcept
+        {
+            double sh = 1.0;
+            for (const auto& d : discs)
+                sh *= 1.0 - d.alphaAt (px, py);
+            return 1.0 - sh;
+        }
+
+        /** Under-layer: the ribbed skirt over the shadow. */
+        void skirt (double x, double y, double r1, Rgb& colour, double& alpha) const noexcept
+        {
+            const auto r2 = std::hypot (x - ox, y - oy);
+            const auto cb = coverage (r2);
+
+            if (! (cb > 0.0))
+                return;
+
+            const auto theta2 = std::atan2 (y - oy, x - ox);
+            const auto ribs = 0.5 * std::sin (150.0 * theta2) + 0.5;
+            const auto k = 0.5 * std::cos (theta2 - L - 3.14) + 0.5;
+            const auto e = 1.0 - smoothstep ((r1 - 1.0) / 0.14);
+            const auto grey = 10.0 * e * k + 16.0 * k + 9.0 * ribs + 6.0;
+            colour = { cb * grey, cb * (grey + 1.0), cb * (grey + 2.0) };
+            alpha = alpha + cb * (1.0 - alpha);
+        }
+
+        /** The knurled rim: lit towards the light, ribbed, with a dull patch. */
+        double rimLight (double theta) const noexcept
+        {
+            const auto sheenDelta = std::abs (std::fmod (theta - m.sheenCentre + 9.425, 6.283) - 3.1416);
+            const auto sheen = sheenDelta < m.sheenHalfWidth ? 1.0 - 0.28 * (1.0 - sheenDelta / m.sheenHalfWidth) : 1.0;
+            return (((0.45 * std::cos (theta - L) + 0.55) * 0.55 + 0.55)
+                        * (0.55 * std::sqrt (std::max (std::sin (110.0 * theta), 0.0)) + 0.45)
+                    + 0.05)
+                 * sheen;
+        }
+
+        /** The narrow bevel between rim and face. */
+        double bevelLight (double theta) const noexcept { return (0.5 * std::cos (theta - L) + 0.5) * 0.45 + 0.55; }
+
+        /** The brushed face: lathe rings, streaks, blotches, hairlines, a
+            bright centre, a darker edge and scratches; factor gets the
+            face's tint. */
+        double faceLight (double x, double y, double r1, double theta, Rgb& factor) const noexcept
+        {
+            const auto phi = theta - L;
+            const auto q = std::cos (phi);
+            const auto q2 = q * q;
+            auto v = 0.36 * q2 + 0.34 + 0.34 * std::pow (std::abs (q), 8.0)
+                   + 0.07 * std::pow (std::abs (std::cos (phi - 1.1)), 4.0);
+            v += m.ring[wrapIndex (r1 * rp * 1.7, 2048)] * (0.04 * q2 + 0.035);
+            v += m.ang[wrapIndex ((theta + 3.1416) / 6.2832 * 1440.0, 1440)] * 0.75
+               * (0.65 * smoothstep ((r1 - 0.05) / 0.35) + 0.35);
+
+            double blot = 0.0;
+            for (const auto& b : m.blotches)
+            {
+                const auto qq = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.width * b.width);
+                if (qq < 4.0)
+                    blot += b.amplitude * std::exp (-qq);
+            }
+            const auto bb = std::min (blot, 1.0);
+            v = v * (1.0 - 0.2 * bb) + 0.07 * bb;
+
+            for (const auto& h : m.hairlines)
+            {
+                const auto d = std::abs (x * h.sinG - y * h.cosG - h.offset);
+                if (d < 1.1 / rp)
+                    v += (1.0 - d * rp / 1.1) * h.amplitude * (0.65 * q2 + 0.35);
+            }
+
+            v = (v + 0.05 * (1.0 - smoothstep (r1 / 0.12))) * (1.0 - 0.1 * smoothstep ((r1 - 0.55) / 0.37) * (0.5 - 0.5 * q));
+
+            for (const auto& s : m.scratches)
+            {
+                const auto dr = std::abs (r1 - s.rho);
+                if (dr < 0.9 / rp && std::fmod (std::fmod (theta - s.alpha, 6.283) + 6.283, 6.283) < s.length)
+                    v += (1.0 - dr * rp / 0.9) * 0.12 * s.strength * (0.6 * q2 + 0.4);
+            }
+
+            factor = { 1.0 + 0.02 * bb, 1.005, 1.03 - 0.04 * bb };
+            return v;
+        }
+
+        /** The cap itself over the skirt: rim, bevel or face by radius. */
+        void cap (double x, double y, double r1, Rgb& colour, double& alpha) const noexcept
+        {
+            const auto cc = coverage (r1);
+
+            if (! (cc > 0.0))
+                return;
+
+            const auto theta = std::atan2 (y, x);
+            Rgb factor { 1.0, 1.012, 1.03 };
+            auto v = r1 > 0.968 ? rimLight (theta) : r1 > 0.945 ? bevelLight (theta) : faceLight (x, y, r1, theta, factor);
+
+            v *= gloss;
+            const auto grey = v < 0.0 ? 18.0 : std::min (1.08, v) * 232.0 + 18.0;
+
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                colour[ch] = std::min (255.0, grey * factor[ch]) * cc + colour[ch] * (1.0 - cc);
+
+            alpha = alpha + cc * (1.0 - alpha);
+        }
+
+        /** The fingerprint on the face, as a pale film over the graded colour. */
+        void fingerprint (double px, double py, Rgb& graded) const noexcept
+        {
+            if (print.tex == nullptr || ! (std::hypot (px - c, py - c) <= 0.72 * rp))
+                return;
+
+            const auto p = 0.85 * print.sample (px, py);
+
+            if (p > 0.0)
+                for (auto& ch : graded)
+                    ch += (1.0 - ch) * p * 0.92157;
+        }
+
+        /** The pixel's colour before grading, and its alpha. */
+        Rgb shadeAt (double px, double py, double& alpha) const noexcept
+        {
+            const auto x = (px - c) / rp;
+            const auto y = (py - c) / rp;
+            const auto r1 = std::hypot (x, y);
+            const auto r2 = std::hypot (x - ox, y - oy);
+
+            Rgb colour { 0.0, 0.0, 0.0 };
+            alpha = shadowAt (px, py);
+
+            if (r1 <= 1.03 || r2 <= 1.03)
+            {
+                skirt (x, y, r1, colour, alpha);
+                cap (x, y, r1, colour, alpha);
+            }
+
+            return colour;
+        }
+
+        const double rp, c;
+        const Material m;
+        const double L, cosL, sinL, shade, gloss;
+        const std::array<ShadowDisc, 3> discs;
+        const double ox, oy;
+        const PrintBox print;
+    };
+
+    juce::uint8 toByte (double v) noexcept
+    {
+        return static_cast<juce::uint8> (std::clamp (static_cast<int> (std::lround (v * 255.0)), 0, 255));
+    }
 } // namespace
 
 //==============================================================================
@@ -299,7 +482,6 @@ juce::Image renderCap (float radius, float scale, const CapLighting& lighting, i
 {
     const auto rp = static_cast<double> (scale) * static_cast<double> (radius);
     const auto side = std::max (1, static_cast<int> (std::ceil (3.8 * rp)));
-    const auto c = side / 2.0;
 
     juce::Image image (juce::Image::ARGB, side, side, false);
 
@@ -309,27 +491,7 @@ juce::Image renderCap (float radius, float scale, const CapLighting& lighting, i
         return image;
     }
 
-    const Material m (lighting.seed);
-    const auto L = static_cast<double> (lighting.angle);
-    const auto cosL = std::cos (L);
-    const auto sinL = std::sin (L);
-    const auto shade = static_cast<double> (lighting.shade);
-    const auto gloss = static_cast<double> (lighting.gloss);
-
-    // Shadows fall away from the light.
-    const auto disc = [&] (double k, double inner, double outer, double peak) {
-        return ShadowDisc { c - cosL * rp * k, c - sinL * rp * k, inner * rp, outer * rp, peak };
-    };
-    const std::array<ShadowDisc, 3> discs { disc (shade, 0.8, 1.07 + shade, 0.72), disc (0.12, 0.98, 1.13, 0.85),
-                                            disc (0.45 * shade, 0.97, 1.1, 0.9) };
-
-    // The skirt shows as a dark crescent on the side away from the light.
-    const auto ox = -0.45 * shade * cosL;
-    const auto oy = -0.45 * shade * sinL;
-
-    const auto cov = [rp] (double r) { return 1.0 - smoothstep ((r - (1.0 - 1.0 / rp)) / (2.0 / rp)); };
-    const auto print = printBox (knobId, c, rp);
-
+    const CapShader shader (rp, side / 2.0, lighting, knobId);
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
     for (int j = 0; j < side; ++j)
@@ -338,109 +500,10 @@ juce::Image renderCap (float radius, float scale, const CapLighting& lighting, i
         {
             const auto px = i + 0.5;
             const auto py = j + 0.5;
-            const auto x = (px - c) / rp;
-            const auto y = (py - c) / rp;
-            const auto r1 = std::hypot (x, y);
-            const auto theta = std::atan2 (y, x);
-            const auto r2 = std::hypot (x - ox, y - oy);
-
-            double sh = 1.0;
-            for (const auto& d : discs)
-                sh *= 1.0 - d.alphaAt (px, py);
-            sh = 1.0 - sh;
-
-            Rgb colour { 0.0, 0.0, 0.0 };
-            double alpha = sh;
-
-            if (r1 <= 1.03 || r2 <= 1.03)
-            {
-                // Under-layer: the ribbed skirt over the shadow.
-                const auto cb = cov (r2);
-
-                if (cb > 0.0)
-                {
-                    const auto theta2 = std::atan2 (y - oy, x - ox);
-                    const auto ribs = 0.5 * std::sin (150.0 * theta2) + 0.5;
-                    const auto k = 0.5 * std::cos (theta2 - L - 3.14) + 0.5;
-                    const auto e = 1.0 - smoothstep ((r1 - 1.0) / 0.14);
-                    const auto grey = 10.0 * e * k + 16.0 * k + 9.0 * ribs + 6.0;
-                    colour = { cb * grey, cb * (grey + 1.0), cb * (grey + 2.0) };
-                    alpha = sh + cb * (1.0 - sh);
-                }
-
-                const auto cc = cov (r1);
-
-                if (cc > 0.0)
-                {
-                    double v = 0.0;
-                    Rgb factor { 1.0, 1.012, 1.03 };
-
-                    if (r1 > 0.968)
-                    {
-                        const auto sheenDelta = std::abs (std::fmod (theta - m.sheenCentre + 9.425, 6.283) - 3.1416);
-                        const auto sheen =
-                            sheenDelta < m.sheenHalfWidth ? 1.0 - 0.28 * (1.0 - sheenDelta / m.sheenHalfWidth) : 1.0;
-                        v = (((0.45 * std::cos (theta - L) + 0.55) * 0.55 + 0.55)
-                                 * (0.55 * std::sqrt (std::max (std::sin (110.0 * theta), 0.0)) + 0.45)
-                             + 0.05)
-                          * sheen;
-                    }
-                    else if (r1 > 0.945)
-                    {
-                        v = (0.5 * std::cos (theta - L) + 0.5) * 0.45 + 0.55;
-                    }
-                    else
-                    {
-                        const auto phi = theta - L;
-                        const auto q = std::cos (phi);
-                        const auto q2 = q * q;
-                        v = 0.36 * q2 + 0.34 + 0.34 * std::pow (std::abs (q), 8.0)
-                          + 0.07 * std::pow (std::abs (std::cos (phi - 1.1)), 4.0);
-                        v += m.ring[wrapIndex (r1 * rp * 1.7, 2048)] * (0.04 * q2 + 0.035);
-                        v += m.ang[wrapIndex ((theta + 3.1416) / 6.2832 * 1440.0, 1440)] * 0.75
-                           * (0.65 * smoothstep ((r1 - 0.05) / 0.35) + 0.35);
-
-                        double blot = 0.0;
-                        for (const auto& b : m.blotches)
-                        {
-                            const auto qq = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.width * b.width);
-                            if (qq < 4.0)
-                                blot += b.amplitude * std::exp (-qq);
-                        }
-                        const auto bb = std::min (blot, 1.0);
-                        v = v * (1.0 - 0.2 * bb) + 0.07 * bb;
-
-                        for (const auto& h : m.hairlines)
-                        {
-                            const auto d = std::abs (x * h.sinG - y * h.cosG - h.offset);
-                            if (d < 1.1 / rp)
-                                v += (1.0 - d * rp / 1.1) * h.amplitude * (0.65 * q2 + 0.35);
-                        }
-
-                        v = (v + 0.05 * (1.0 - smoothstep (r1 / 0.12)))
-                          * (1.0 - 0.1 * smoothstep ((r1 - 0.55) / 0.37) * (0.5 - 0.5 * q));
-
-                        for (const auto& s : m.scratches)
-                        {
-                            const auto dr = std::abs (r1 - s.rho);
-                            if (dr < 0.9 / rp && std::fmod (std::fmod (theta - s.alpha, 6.283) + 6.283, 6.283) < s.length)
-                                v += (1.0 - dr * rp / 0.9) * 0.12 * s.strength * (0.6 * q2 + 0.4);
-                        }
-
-                        factor = { 1.0 + 0.02 * bb, 1.005, 1.03 - 0.04 * bb };
-                    }
-
-                    v *= gloss;
-                    const auto grey = v < 0.0 ? 18.0 : std::min (1.08, v) * 232.0 + 18.0;
-
-                    for (std::size_t ch = 0; ch < 3; ++ch)
-                        colour[ch] = std::min (255.0, grey * factor[ch]) * cc + colour[ch] * (1.0 - cc);
-
-                    alpha = alpha + cc * (1.0 - alpha);
-                }
-            }
-
             auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (i, j));
+
+            double alpha = 0.0;
+            const auto colour = shader.shadeAt (px, py, alpha);
 
             if (! (alpha > 0.0))
             {
@@ -449,20 +512,9 @@ juce::Image renderCap (float radius, float scale, const CapLighting& lighting, i
             }
 
             auto graded = grade (era, { colour[0] / 255.0, colour[1] / 255.0, colour[2] / 255.0 });
+            shader.fingerprint (px, py, graded);
 
-            if (print.tex != nullptr && std::hypot (px - c, py - c) <= 0.72 * rp)
-            {
-                const auto p = 0.85 * print.sample (px, py);
-
-                if (p > 0.0)
-                    for (auto& ch : graded)
-                        ch += (1.0 - ch) * p * 0.92157;
-            }
-
-            const auto to8 = [] (double v) {
-                return static_cast<juce::uint8> (std::clamp (static_cast<int> (std::lround (v * 255.0)), 0, 255));
-            };
-            pixel->setARGB (to8 (alpha), to8 (graded[0]), to8 (graded[1]), to8 (graded[2]));
+            pixel->setARGB (toByte (alpha), toByte (graded[0]), toByte (graded[1]), toByte (graded[2]));
             pixel->premultiply();
         }
     }

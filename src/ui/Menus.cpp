@@ -271,4 +271,68 @@ int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, con
 
     return height;
 }
+
+//==============================================================================
+namespace
+{
+    // How often a chosen row's action looks again for a menu window still on
+    // the screen, and how many times: a menu is gone within a turn or two,
+    // the limit only keeps a fault from holding the action for ever.
+    constexpr int menuWaitStepMs = 10;
+    constexpr int menuWaitSteps = 100;
+
+    /** Every window of this process paints all that it shows, at once where
+        its peer can. */
+    void repaintWindowsNow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = desktop.getComponent (i);
+
+            if (window == nullptr || ! window->isShowing())
+                continue;
+
+            window->repaint();
+
+            if (auto* peer = window->getPeer())
+                peer->performAnyPendingRepaintsNow();
+        }
+    }
+
+    void runOnceMenusAreGone (std::function<void()> action, int stepsLeft)
+    {
+        if (anyMenuWindowShowing() && stepsLeft > 0)
+        {
+            juce::Timer::callAfterDelay (menuWaitStepMs, [action, stepsLeft] { runOnceMenusAreGone (action, stepsLeft - 1); });
+            return;
+        }
+
+        // Painted now, so the action (a card, a plate, a modal alert) comes
+        // after what the menu covered has been drawn again.
+        repaintWindowsNow();
+        juce::MessageManager::callAsync (std::move (action));
+    }
+} // namespace
+
+bool anyMenuWindowShowing()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    // The framework names the windows of its popup menus "menu".
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu" && window->isVisible())
+            return true;
+
+    return false;
+}
+
+std::function<void()> afterMenusClose (std::function<void()> action)
+{
+    if (action == nullptr)
+        return {};
+
+    return [action] { runOnceMenusAreGone (action, menuWaitSteps); };
+}
 } // namespace torva::ui

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace torva::ui
 {
 /** The look of every popup menu: a dark translucent glass panel with rounded
@@ -62,4 +64,16 @@ private:
     ideal height (a trailing separator is left out, as the framework leaves
     it out) and the border above and below. */
 int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, const juce::PopupMenu::Options& options);
+
+/** A menu row's action that runs only once every popup-menu window is gone
+    and the windows it lay over have painted again what it covered, so that
+    a card or plate the action opens never shows beside a leftover picture
+    of the menu. The framework posts a chosen row's action while the menu's
+    window may still be on the screen, and on X11 the exposure of the area
+    under a closed window can wait in the client's queue until some other
+    event arrives. An empty action stays empty. Message thread. */
+std::function<void()> afterMenusClose (std::function<void()> action);
+
+/** True while a popup-menu window of this process is on the screen. */
+bool anyMenuWindowShowing();
 } // namespace torva::ui

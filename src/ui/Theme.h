@@ -79,6 +79,8 @@ namespace colours
     inline const juce::Colour toolbarText { 0xffcfcbc2 };
     inline const juce::Colour capText { 0xffd9d5ca };
     inline const juce::Colour pointer { 0xfff4f0e4 };
+    /** The text caret of every field: the pale amber of the highlights. */
+    inline const juce::Colour caret { 0xffffd9a0 };
 } // namespace colours
 
 //==============================================================================

@@ -82,6 +82,31 @@ namespace
         glyphs.draw (g);
     }
 
+    /** Where a figure of the VU scale stands (the left end of its
+        baseline): centred over its mark at radius 146. The scale's left end
+        lies on the window's side, so the figure there would fall off the
+        face: it moves inwards to lie whole inside the face, its baseline
+        just above the arcs, which still leave room there. (At the right end
+        the figures close in on each other; "+3" stays off the face and the
+        red zone marks the end.) */
+    juce::Point<float> figurePlace (float width, float degrees)
+    {
+        constexpr float margin = 4.0f;     // off the window's side, out of the glass's edge shadow
+        constexpr float arcClear = 133.0f; // the outer edge of the arcs, and a little air
+        constexpr float gap = 2.5f;        // between the arcs and the figure's baseline
+
+        const auto mark = polar (146.0f, degrees);
+        const auto left = mark.x - width / 2.0f;
+
+        if (left >= margin || mark.x >= pivotX)
+            return { left, mark.y + 3.0f };
+
+        // The arcs rise towards the middle: the figure's right end is the
+        // part that must clear them.
+        const auto dx = margin + width - pivotX;
+        return { margin, pivotY - std::sqrt (arcClear * arcClear - dx * dx) - gap };
+    }
+
     void fillQuad (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c,
                    juce::Point<float> d, juce::Colour colour)
     {
@@ -378,7 +403,10 @@ void VuMeter::drawFace (juce::Graphics& g)
         g.drawLine ({ polar (128.0f, a), polar (outer, a) }, 1.2f);
 
         const auto label = value > 0 ? "+" + juce::String (value) : value < 0 ? "-" + juce::String (-value) : juce::String ("0");
-        centredLabel (g, label, mainFont, polar (146.0f, a));
+        const auto at = figurePlace (mainFont.getStringWidthFloat (label), a);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (mainFont, label, at.x, at.y);
+        glyphs.draw (g);
     }
 
     // 7: the percentage scale, in percent of the 0 VU voltage.

@@ -1,12 +1,16 @@
 // What the editor shows around its plates: the main menu in one column at the
-// editor's scale, alert windows and tooltips in the product's look.
+// editor's scale, alert windows and tooltips in the product's look, and the
+// metadata plate over the editor rather than the window around it.
 
 #include "editor/Alerts.h"
 #include "editor/EditorContent.h"
 #include "editor/EditorLook.h"
 #include "editor/EditorWindowKit.h"
 #include "editor/EditorTooltips.h"
+#include "editor/PresetMetaPlate.h"
 #include "editor/TorvaEditor.h"
+#include "model/FactoryPresets.h"
+#include "model/UserPresets.h"
 #include "processor/OnlineChecker.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Menus.h"
@@ -480,4 +484,31 @@ TEST_F (EditorChrome, EachEditorExplainsOnlyItsOwnControlsAndOneEditorTheRowsOfM
     menuWindow.removeFromDesktop();
     otherHost.reset();
     other.reset();
+}
+
+TEST_F (EditorChrome, TheEditPresetPlateCoversTheEditorAndNotTheWindowAroundIt)
+{
+    open (1.0f);
+    ASSERT_TRUE (processor.saveUserPreset ("Plate Host"));
+    processor.refreshUserPresets();
+    const auto file = torva::presets::userPresetFile ("Plate Host");
+    const auto index = static_cast<int> (torva::presets::factory().size()) + processor.userPresets.indexOf (file);
+    ASSERT_GE (index, static_cast<int> (torva::presets::factory().size()));
+
+    auto& content = *editor->content;
+    content.togglePresetBrowser ({ 100, 8, 200, 23 });
+    content.browser.editMeta (index);
+
+    torva::ui::PresetMetaPlate* plate = nullptr;
+    for (auto* c : content.getChildren())
+        if (auto* found = dynamic_cast<torva::ui::PresetMetaPlate*> (c))
+            plate = found;
+
+    ASSERT_NE (plate, nullptr) << "the plate is not on the editor's content";
+    EXPECT_EQ (plate->getScreenBounds(), editor->getScreenBounds());
+    EXPECT_NE (editor->getScreenBounds(), host->getScreenBounds()) << "the window must be larger than the editor";
+
+    plate->close();
+    settle();
+    file.deleteFile();
 }

@@ -207,6 +207,47 @@ TEST_F (EditorContent, revealScrollsTheLeastNeededOnTheNextMessageTurn)
     }
 }
 
+TEST_F (EditorContent, pressingSerOnAScrolledRackKeepsTheKeyInViewWhileUnitTwoAppears)
+{
+    // At 200 % with the drawer open the display caps the window already:
+    // the view keeps its height, and the rack scrolls to the strip.
+    processor.uiScale = 2.0f;
+    content().setOpen (true);
+    editor->updateSize();
+    pumpUntil ([&] { return content().viewport.getViewPositionY() > 0; });
+    ASSERT_LT (content().viewport.getHeight(), content().rackHeight()) << "the rack must scroll for this test";
+    const auto viewHeight = content().viewport.getHeight();
+    content().viewport.setViewPosition (0, content().rackHeight() - viewHeight);
+
+    torva::ui::SegmentedControl* dual = nullptr;
+    for (auto& segment : content().strip.segments)
+        if (segment->getProperties()["paramId"] == "dualUnit")
+            dual = segment.get();
+    ASSERT_NE (dual, nullptr);
+
+    // The press as the framework delivers it: to the key, then to the
+    // content, which listens to all its descendants; SER is the middle key.
+    const juce::Point<float> ser (dual->getWidth() / 2.0f, dual->getHeight() / 2.0f);
+    const auto press = mouseEvent (*dual, ser, leftButton, ser);
+    dual->mouseDown (press);
+    content().mouseDown (press);
+    dual->mouseUp (press);
+    content().mouseUp (press);
+    ASSERT_NE (content().unit2, nullptr);
+
+    // The reveal of unit 2 comes on the next turn; the key stays in view,
+    // at the view's bottom, with as much of unit 2 as fits above it.
+    auto turned = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([turned] { *turned = true; });
+    EXPECT_TRUE (pumpUntil ([turned] { return *turned; }));
+    EXPECT_EQ (content().viewport.getHeight(), viewHeight);
+
+    const auto view = content().viewport.getViewArea();
+    const auto key = content().rack.getLocalArea (dual, dual->getLocalBounds());
+    EXPECT_TRUE (view.contains (key)) << "view " << view.toString() << ", key " << key.toString();
+    EXPECT_EQ (view.getBottom(), key.getBottom());
+}
+
 TEST_F (EditorContent, aRevealForAContentThatIsGoneDoesNothing)
 {
     content().revealLater (0, 1000);

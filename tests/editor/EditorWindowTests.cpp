@@ -2,6 +2,7 @@
 // tooltips and the content's reaction to the stereo side being edited.
 
 #include "editor/EditorContent.h"
+#include "editor/EditorLook.h"
 #include "editor/EditorSizing.h"
 #include "editor/EditorWindowKit.h"
 #include "editor/TorvaEditor.h"
@@ -164,7 +165,8 @@ TEST_F (EditorWindow, TooltipWindowExistsExactlyWhileTooltipsAreOnAndUsesTheEdit
         auto& look = editor->getLookAndFeel();
         EXPECT_EQ (look.findColour (juce::TooltipWindow::backgroundColourId), juce::Colour (0xfff3ead3));
         EXPECT_EQ (look.findColour (juce::TooltipWindow::textColourId), juce::Colour (0xff1d1a10));
-        EXPECT_EQ (look.findColour (juce::TooltipWindow::outlineColourId).getARGB(), 0u);
+        // A dark edge, so a tip over the light VU face or panels stays apart.
+        EXPECT_EQ (look.findColour (juce::TooltipWindow::outlineColourId), torva::editor::EditorLook::tipEdge);
     }
 }
 

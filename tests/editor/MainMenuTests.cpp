@@ -2,6 +2,7 @@
 // rows do when chosen.
 
 #include "editor/ToolbarTestKit.h"
+#include "support/MessageLoop.h"
 
 #include "editor/EditorTooltips.h"
 #include "model/Settings.h"
@@ -55,11 +56,13 @@ juce::String tipOf (const Item& item)
     return row != nullptr ? row->getTooltip() : juce::String();
 }
 
-/** Chooses a row as the menu would: its action, once. */
+/** Chooses a row as the menu would: its action, once, which does its work
+    on a later turn of the message loop (when no menu window is left). */
 void choose (const Item& item)
 {
     ASSERT_TRUE (item.action != nullptr) << item.text;
     item.action();
+    ASSERT_TRUE (torva::test::runPostedCalls());
 }
 
 void setUpdate (bool hasUpdate, const juce::String& latest)
@@ -156,17 +159,26 @@ TEST (MainMenuRows, onOffNotesFollowTheStateAtOpeningAndTheRowsInvertIt)
     EXPECT_TRUE (file.loadFileAsString().contains ("showHiddenPresets")) << file.getFullPathName();
 }
 
-TEST (MainMenuRows, uiSizeRowsTickTheCurrentScaleOnlyAndSnapToTheirSize)
+TEST (MainMenuRows, uiSizeRowsTickTheWindowsSizeListingOneBetweenThemInItsPlaceAndSnapToTheirSize)
 {
     ToolbarRig rig;
 
     struct Case
     {
         float scale;
-        const char* ticked; // "" for none
+        const char* rows;
+        const char* ticked;
     };
 
-    const Case cases[] { { 1.0f, "100 %" }, { 0.75f, "75 %" }, { 2.0f, "200 %" }, { 1.1f, "" }, { 1.2500001f, "125 %" }, { 1.2500004f, "" } };
+    // A size between the listed ones (a dragged corner, a window reduced to
+    // fit its display) is listed in its place, ticked.
+    const Case cases[] { { 1.0f, "75 %,100 %,125 %,150 %,200 %", "100 %" },
+                         { 0.75f, "75 %,100 %,125 %,150 %,200 %", "75 %" },
+                         { 2.0f, "75 %,100 %,125 %,150 %,200 %", "200 %" },
+                         { 1.2500004f, "75 %,100 %,125 %,150 %,200 %", "125 %" },
+                         { 1.1f, "75 %,100 %,110 %,125 %,150 %,200 %", "110 %" },
+                         { 1.5111f, "75 %,100 %,125 %,150 %,151 %,200 %", "151 %" },
+                         { 1.97f, "75 %,100 %,125 %,150 %,197 %,200 %", "197 %" } };
 
     for (const auto& c : cases)
     {
@@ -179,7 +191,7 @@ TEST (MainMenuRows, uiSizeRowsTickTheCurrentScaleOnlyAndSnapToTheirSize)
             if (item->isTicked)
                 ticked.add (item->text);
 
-        EXPECT_EQ (texts (size), (juce::StringArray { "75 %", "100 %", "125 %", "150 %", "200 %" }));
+        EXPECT_EQ (texts (size).joinIntoString (","), c.rows) << c.scale;
         EXPECT_EQ (ticked.joinIntoString (","), c.ticked) << c.scale;
     }
 

@@ -2,7 +2,9 @@
 // categories, rows, stars and Load default, keys, tooltips, the favourites
 // file, opening below the preset field, and what the paint shows.
 
+#include "editor/EditorLook.h"
 #include "editor/PresetBrowserTestKit.h"
+#include "editor/TextFitKit.h"
 
 #include "ui/SyntheticMouse.h"
 
@@ -267,6 +269,57 @@ TEST_F (PresetBrowserInput, tooltipsDescribeTheRowUnderTheMouseOrTheLoadButton)
     EXPECT_TRUE (browser.tooltipAt (row (0)).contains ("TAGS" + dot + browser.tagsOf (first.index)[0]));
     (void) user;
     (void) bare;
+}
+
+// A row's tip sits below (or, near the display's bottom, above) the row and
+// the summary pill drawn over its neighbour, never over them; its
+// right-click hint never wraps with half of it alone on a line.
+TEST_F (PresetBrowserInput, aRowsTipLeavesTheRowAndItsPillInViewAndKeepsItsHintWhole)
+{
+    showCategory ("Drums");
+    const auto n = juce::jmin (12, static_cast<int> (browser.visibleEntries().size()));
+    ASSERT_GT (n, 2);
+
+    // The browser on a display, once at its top and once near its bottom.
+    for (const int browserTop : { 60, 500 })
+    {
+        const juce::Rectangle<int> display (0, 0, 1366, 768);
+
+        for (int r = 0; r < n; ++r)
+        {
+            const auto mouse = listRowPoint (r).toInt();
+            const auto tip = browser.tooltipAt (mouse);
+            const auto area = browser.tipAreaAt (mouse);
+            const auto where = "row " + juce::String (r) + ", browser at y " + juce::String (browserTop);
+
+            // What the row shows: the row itself and its pill.
+            const auto rowArea = juce::Rectangle<int> (172, 64 + 19 * r, 318, 19);
+            const auto pillArea = juce::Rectangle<int> (172, r == 0 ? 85 : 64 + 19 * r - 21, 318, 22);
+            EXPECT_TRUE (area.contains (rowArea) && area.contains (pillArea)) << where;
+
+            const auto onScreen = area + juce::Point<int> (100, browserTop);
+            const auto placed = torva::editor::EditorLook::tipBeside (tip, mouse + juce::Point<int> (100, browserTop),
+                                                                      onScreen, display);
+            EXPECT_FALSE (placed.intersects (onScreen)) << where << ": " << placed.toString();
+            EXPECT_TRUE (display.contains (placed)) << where;
+
+            // The hint's words stay on one line, and every character shows.
+            const auto layout = torva::editor::EditorLook::tipLayout (tip, juce::Colours::black);
+            const auto hint = tip.indexOf ("(right-click");
+            ASSERT_GE (hint, 0) << where;
+
+            for (int i = 0; i < layout.getNumLines(); ++i)
+            {
+                const auto range = layout.getLine (i).stringRange;
+                EXPECT_FALSE (range.getStart() > hint && range.getStart() < tip.length()) << where << ": the hint breaks at "
+                                                                                          << range.getStart();
+            }
+
+            const auto inks = recordInk (400, 200, [&] (juce::Graphics& g) { layout.draw (g, { 0.0f, 0.0f, 400.0f, 200.0f }); },
+                                         juce::Colours::white).inks;
+            EXPECT_EQ (static_cast<int> (inks.size()), tip.removeCharacters (" \n").length()) << where;
+        }
+    }
 }
 
 TEST_F (PresetBrowserInput, openingPlacesTheBrowserBelowTheFieldInsideItsParent)

@@ -5,6 +5,7 @@
 
 #include "editor/PresetBrowserTestKit.h"
 #include "editor/TextFitKit.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -118,5 +119,39 @@ TEST_F (BrowserLook, starsAndTheLoadDefaultMarkAreOutlinesInTheirColours)
     const auto large = paintRecordingInk (browser, 2.0f, juce::Colour (0xff101214));
     EXPECT_GT (pixelsNear (large.image, starCell (0) * 2, juce::Colour (0xffffb25a), 40),
                3 * pixelsNear (painted.image, starCell (0), juce::Colour (0xffffb25a), 40));
+}
+
+/** The caret of a text field, when it has one. */
+juce::CaretComponent* caretOf (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* caret = dynamic_cast<juce::CaretComponent*> (child))
+            return caret;
+        if (auto* deeper = caretOf (*child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// The caret blinks in the product's amber, not the framework's blue, and
+// the prompt beside it starts clear of it instead of under it.
+TEST_F (BrowserLook, theSearchCaretIsAmberAndThePromptStartsClearOfIt)
+{
+    browser.search.grabKeyboardFocus();
+    pumpMessages (50);
+    ASSERT_TRUE (browser.search.hasKeyboardFocus (false)) << "the test window did not get the keyboard focus";
+
+    auto* caret = caretOf (browser.search);
+    ASSERT_NE (caret, nullptr);
+    EXPECT_EQ (caret->findColour (juce::CaretComponent::caretColourId, true), torva::ui::colours::caret);
+
+    const auto caretArea = browser.search.getLocalArea (caret, caret->getLocalBounds()).toFloat();
+    const auto painted = paintRecordingInk (browser.search, 1.0f, juce::Colour (0xff101214));
+    ASSERT_FALSE (painted.inks.empty());
+
+    for (const auto& ink : painted.inks)
+        EXPECT_GE (ink.bounds.getX(), caretArea.getRight() + 1.0f) << "prompt ink at " << ink.bounds.toString()
+                                                                   << ", caret at " << caretArea.toString();
 }
 } // namespace

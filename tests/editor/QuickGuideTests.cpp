@@ -359,3 +359,84 @@ TEST (QuickGuide, showGuideOpensAGuideOverTheWholeContentWithoutTouchingTheSetti
     EXPECT_EQ (open, nullptr);
 }
 } // namespace
+
+namespace
+{
+/** The guide open on the content, or null. */
+QuickGuide* openGuide (juce::Component& content)
+{
+    for (auto* child : content.getChildren())
+        if (auto* found = dynamic_cast<QuickGuide*> (child); found != nullptr && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+TEST (QuickGuide, onAScrolledRackEveryStepPointsAtItsControlInTheVisibleRackNeverAtTheToolbar)
+{
+    auto* settings = torva::settings::get();
+    settings->setValue ("checkForUpdates", false);
+    settings->setValue ("firstRunGuideDone", true);
+    settings->saveIfNeeded();
+
+    struct Case
+    {
+        const char* what;
+        int viewHeight;
+        bool scrolledToTheEnd;
+    };
+
+    // Two units make the rack 664 rows tall; the views are those of a short
+    // display or 200 % (300 rows shows all three controls at once, 250 only
+    // one step's control with its spotlight at a time).
+    const Case cases[] { { "unit 2 in view, a view of 300", 300, true },
+                         { "unit 2 in view, a view of 250", 250, true },
+                         { "the top in view, a view of 250", 250, false } };
+
+    for (const auto& c : cases)
+    {
+        TorvaProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto& content = *dynamic_cast<TorvaEditor&> (*editor).content;
+        auto& dual = *processor.apvts.getParameter ("dualUnit");
+        dual.setValueNotifyingHost (dual.convertTo0to1 (1.0f));
+        runPendingCalls();
+
+        content.setSize (900, 39 + c.viewHeight);
+        content.viewport.setViewPosition (0, c.scrolledToTheEnd ? content.rackHeight() - c.viewHeight : 0);
+
+        content.showGuide();
+        auto* guide = openGuide (content);
+        ASSERT_NE (guide, nullptr) << c.what;
+
+        const auto visible = content.viewport.getBounds().toFloat();
+
+        for (int step = 1; step <= 3; ++step)
+        {
+            ASSERT_EQ (guide->step, step) << c.what;
+            const auto target = guide->targets[(size_t) step - 1];
+            const auto spot = guide->spotlight().getBounds().expanded (QuickGuide::glowReach);
+            const auto where = juce::String (c.what) + ", step " + juce::String (step) + ": " + target.toString();
+
+            EXPECT_FALSE (target.isEmpty()) << where;
+            EXPECT_TRUE (visible.contains (target)) << where;
+            EXPECT_GE (spot.getY(), 39.0f) << where << ", spotlight " << spot.toString();
+            EXPECT_LE (spot.getBottom(), visible.getBottom()) << where << ", spotlight " << spot.toString();
+
+            // It is the control of the step as it lies now.
+            const auto live = QuickGuide::targetsOf (content, *content.unit1)[(size_t) step - 1];
+            EXPECT_EQ (target, live.getIntersection (visible)) << where;
+
+            // The spotlight stays put while the step lasts, however the rack scrolls.
+            const auto view = content.viewport.getViewPositionY();
+            content.viewport.setViewPosition (0, view + 40);
+            EXPECT_EQ (guide->targets[(size_t) step - 1], target) << where;
+            content.viewport.setViewPosition (0, view);
+
+            guide->keyPressed (key (juce::KeyPress::returnKey));
+        }
+
+        runPendingCalls();
+        EXPECT_EQ (openGuide (content), nullptr) << c.what;
+    }
+}
+} // namespace

@@ -25,6 +25,7 @@ public:
         juce::Colour colour;
         float fontHeight = 0.0f; ///< the font's height (ascent + descent) in logical pixels
         float fontSize = 0.0f;   ///< the font's em size in logical pixels
+        juce::String typeface;   ///< the font's typeface name
     };
 
     explicit InkRecorder (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
@@ -89,7 +90,7 @@ public:
             auto pen = juce::Point<float> (t.getTranslationX(), t.getTranslationY());
             pen.applyTransform (current);
             inks.push_back ({ outline.getBoundsTransformed (place), pen, colour, font.getHeight(),
-                              font.getHeightInPoints() });
+                              font.getHeightInPoints(), font.getTypefaceName() });
         }
 
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);

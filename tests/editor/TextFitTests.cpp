@@ -1,5 +1,5 @@
-// Every text of the quick guide, the plates and the preset browser stays in
-// the box it belongs to, at every scale the editor offers: each glyph's ink
+// Every text of the quick guide, the plates, the preset browser and the VU
+// face stays in the box it belongs to, at every scale the editor offers: each glyph's ink
 // is measured in the rendered picture, not taken from the layout's own
 // arithmetic.
 
@@ -13,6 +13,7 @@
 #include "editor/UpdatePlate.h"
 #include "processor/ProcessorTestKit.h"
 #include "support/QuietX.h"
+#include "ui/VuMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,48 @@ TEST (TextFit, theMetadataPlateKeepsItsLabelsFieldsChipsAndButtonsInside)
         plate->close();
         runPendingCalls();
     }
+}
+
+TEST (TextFit, theVuFaceShowsEachFigureWholeFromMinusTwentyOn)
+{
+    TorvaProcessor processor;
+    torva::ui::VuMeter meter (processor);
+    const juce::Rectangle<float> window (19.0f, 19.0f, 178.0f, 141.0f);
+    constexpr float figureSize = 9.0f;
+
+    // "-20", "-10", "-7", "-5", "-3", "-2", "-1", "0", "+1", "+2": the
+    // glyphs of every figure up to +2 ("+3" falls beyond the face's side,
+    // where the red zone marks the scale's end).
+    constexpr int figureGlyphs = 3 + 3 + 2 * 5 + 1 + 2 * 2;
+
+    for (int era = 0; era < 4; ++era)
+        for (const auto scale : editorScales)
+        {
+            meter.era = era;
+            const auto painted = recordInk (juce::roundToInt (216.0f * scale), juce::roundToInt (196.0f * scale),
+                                            [&] (juce::Graphics& g) {
+                                                g.addTransform (juce::AffineTransform::scale (scale));
+                                                meter.drawFace (g);
+                                            },
+                                            juce::Colours::black);
+            const auto shown = window * scale;
+            const auto where = "era " + juce::String (era) + ", scale " + juce::String (scale);
+            int figures = 0;
+
+            for (const auto& ink : painted.inks)
+            {
+                if (! ink.bounds.intersects (shown))
+                    continue; // under the bezel: not seen at all
+
+                EXPECT_TRUE (shown.contains (ink.bounds)) << where << ": a glyph cut by the window's edge at "
+                                                           << ink.bounds.toString();
+
+                if (std::abs (ink.fontSize - figureSize) < 0.01f)
+                    ++figures;
+            }
+
+            EXPECT_EQ (figures, figureGlyphs) << where;
+        }
 }
 
 class BrowserTextFit : public BrowserFixture

@@ -1,8 +1,9 @@
 #pragma once
 
 // How readable the text of a painted component is at 100 %: each glyph's
-// size in pixels and its contrast against what lies under it, found by
-// painting twice (once as usual, once with no glyphs for the ground).
+// size in pixels and its contrast against what lies under it, as its ink
+// colour and as rendered, found by painting twice (once as usual, once with
+// no glyphs for the ground).
 
 #include "editor/TextFitKit.h"
 
@@ -62,8 +63,26 @@ struct TextReading
 {
     juce::Rectangle<float> bounds;
     float size = 0.0f;     ///< em size in image pixels
-    double contrast = 0.0; ///< of the glyph's ink over its ground
+    double contrast = 0.0; ///< of the glyph's ink colour over its ground
+    /** Of the glyph's strongest pixel as rendered over its ground: at small
+        sizes thin strokes never reach the ink's colour, so this is what the
+        eye gets. */
+    double rendered = 0.0;
 };
+
+/** The contrast against the ground of the pixel in the area that stands
+    out most from it. */
+inline double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+{
+    area = area.getIntersection (image.getBounds());
+    double best = 1.0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = juce::jmax (best, contrastRatio (image.getPixelAt (x, y), ground));
+
+    return best;
+}
 
 /** Paints with the painter twice into w × h pictures on the ground colour
     and reads every glyph that is the last one drawn at its place: earlier
@@ -97,9 +116,11 @@ inline std::vector<TextReading> readText (int w, int h, const std::function<void
             continue;
 
         const auto& ink = inks[i];
-        const auto under = averageOver (groundImage, ink.bounds.getSmallestIntegerContainer());
+        const auto box = ink.bounds.getSmallestIntegerContainer();
+        const auto under = averageOver (groundImage, box);
         const auto shown = under.overlaidWith (ink.colour);
-        readings.push_back ({ ink.bounds, ink.fontSize, contrastRatio (shown, under) });
+        readings.push_back ({ ink.bounds, ink.fontSize, contrastRatio (shown, under),
+                              strongestContrast (text.image, box, under) });
     }
 
     return readings;

@@ -1,11 +1,12 @@
 // Every text a user reads at 100 % is at least 7 px (em size) and stands
 // at least 4.5:1 against what lies under it: the toolbar, the strip's
 // stereo label, the lens keys lit and unlit, the serial tag and the VU face
-// in every era, the browser, the guide and the plates. Each glyph is
+// in every era (with a tip over it), the browser, the guide and the plates. Each glyph is
 // measured in the rendered picture.
 
 #include "editor/AboutPlate.h"
 #include "editor/AdvancedDrawer.h"
+#include "editor/EditorLook.h"
 #include "editor/NoticePlate.h"
 #include "editor/Panel.h"
 #include "editor/PlateTestKit.h"
@@ -29,8 +30,17 @@ using namespace torva::test;
 constexpr float smallestSize = 7.0f;
 constexpr double smallestContrast = 4.5;
 
+/** How a glyph's contrast is taken: from its ink colour, or also from its
+    strongest rendered pixel (for the smallest captions, whose thin strokes
+    never reach their colour). */
+enum class Measure
+{
+    ink,
+    inkAndRendered
+};
+
 void expectReadable (const std::vector<TextReading>& readings, const juce::String& what,
-                     juce::Rectangle<float> only = {})
+                     juce::Rectangle<float> only = {}, Measure measure = Measure::ink)
 {
     int counted = 0;
 
@@ -42,6 +52,11 @@ void expectReadable (const std::vector<TextReading>& readings, const juce::Strin
         ++counted;
         EXPECT_GE (r.size, smallestSize) << what << " at " << r.bounds.toString();
         EXPECT_GE (r.contrast, smallestContrast) << what << " at " << r.bounds.toString();
+
+        if (measure == Measure::inkAndRendered)
+        {
+            EXPECT_GE (r.rendered, smallestContrast) << what << ", as rendered, at " << r.bounds.toString();
+        }
     }
 
     EXPECT_GT (counted, 0) << what << ": no text found";
@@ -72,7 +87,10 @@ TEST (TextReadability, theToolbarsCaptionsAndKeysAreReadable)
     expectReadable (readComponent (*rig.toolbar), "toolbar");
 }
 
-TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStrip)
+// The small word above the mode is read as rendered too: at 7 px its
+// strokes never reach their colour, and on the light eras a toned-down ink
+// read about 4:1 on the screen.
+TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStripAsRendered)
 {
     ToolbarRig rig;
     auto& content = *rig.editor->content;
@@ -84,7 +102,7 @@ TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStrip)
     {
         rig.setPlain ("era", (float) era);
         ToolbarRig::pump (30);
-        expectReadable (readComponent (content), "stereo label, era " + juce::String (era), area);
+        expectReadable (readComponent (content), "stereo label, era " + juce::String (era), area, Measure::inkAndRendered);
     }
 }
 
@@ -110,6 +128,60 @@ TEST (TextReadability, theVuFacesFiguresAreReadableInEveryEra)
         // Only what the window shows: the bezel hides the face's edges.
         expectReadable (readText (216, 196, [&meter] (juce::Graphics& g) { meter.drawFace (g); }),
                         "VU face, era " + juce::String (era), { 19.0f, 19.0f, 178.0f, 141.0f });
+    }
+}
+
+// A tip is as light as the VU's paper: its dark edge keeps it apart from the
+// face (3:1 at least, for a boundary), and its text stays readable.
+TEST (TextReadability, aTipOverTheVuFaceShowsItsEdgeAndReadableText)
+{
+    TorvaProcessor processor;
+    torva::ui::VuMeter meter (processor);
+    torva::editor::EditorLook look;
+    const auto tip = juce::String::fromUTF8 ("VU \xc2\xb7 gain reduction");
+    const auto size = look.getTooltipBounds (tip, {}, { 0, 0, 1000, 1000 });
+    const juce::Rectangle<int> at (40, 50, size.getWidth(), size.getHeight());
+    ASSERT_TRUE (juce::Rectangle<int> (19, 19, 178, 141).contains (at.expanded (1)));
+
+    const auto paintTip = [&] (juce::Graphics& g) {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (at.getPosition());
+        look.drawTooltip (g, tip, at.getWidth(), at.getHeight());
+    };
+
+    for (int era = 0; era < 4; ++era)
+    {
+        meter.era = era;
+        const auto what = "tip over the VU face, era " + juce::String (era);
+        const auto face = recordInk (216, 196, [&] (juce::Graphics& g) { meter.drawFace (g); }, juce::Colours::black).image;
+
+        // The face as a picture, so that only the tip's glyphs are read.
+        const auto both = [&] (juce::Graphics& g) {
+            g.drawImageAt (face, 0, 0);
+            paintTip (g);
+        };
+        expectReadable (readText (216, 196, both), what, at.toFloat());
+
+        // The tip's outermost ring of pixels against the ring of the face
+        // just outside it, each averaged (the scale's marks run close by).
+        const auto shown = recordInk (216, 196, both, juce::Colours::black).image;
+        const auto ring = [] (const juce::Image& image, juce::Rectangle<int> r) {
+            juce::Image strip (juce::Image::ARGB, 2 * (r.getWidth() + r.getHeight()), 1, false);
+            int n = 0;
+            for (int x = r.getX(); x < r.getRight(); ++x)
+            {
+                strip.setPixelAt (n++, 0, image.getPixelAt (x, r.getY()));
+                strip.setPixelAt (n++, 0, image.getPixelAt (x, r.getBottom() - 1));
+            }
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                strip.setPixelAt (n++, 0, image.getPixelAt (r.getX(), y));
+                strip.setPixelAt (n++, 0, image.getPixelAt (r.getRight() - 1, y));
+            }
+            return averageOver (strip, strip.getBounds());
+        };
+        const auto edge = contrastRatio (ring (shown, at), ring (face, at.expanded (1)));
+        EXPECT_GE (edge, 3.0) << what << ": the edge against the face";
     }
 }
 
@@ -229,5 +301,58 @@ TEST_F (BrowserReadability, theBrowsersRowsCountsAndFooterAreReadable)
     showCategory ("Drums");
     browser.hoveredRow = 2;
     expectReadable (readComponent (browser, juce::Colour (0xff304050)), "browser");
+}
+
+/** How far apart two figures look in a font at a scale: the summed
+    brightness difference of their pictures on the browser's ground. */
+double figureDistance (const juce::Font& font, juce::juce_wchar a, juce::juce_wchar b, float scale)
+{
+    const auto picture = [&] (juce::juce_wchar figure) {
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff20262b));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setFont (font);
+        g.setColour (juce::Colour (0xd9e8e3d6));
+        g.drawText (juce::String::charToString (figure), juce::Rectangle<float> (2.0f, 0.0f, 14.0f, 19.0f),
+                    juce::Justification::centredLeft, false);
+        return image;
+    };
+
+    const auto pa = picture (a), pb = picture (b);
+    double distance = 0.0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            distance += static_cast<double> (std::abs (pa.getPixelAt (x, y).getBrightness() - pb.getPixelAt (x, y).getBrightness()));
+    return distance;
+}
+
+// At 75 % the condensed face's 6, 8 and 9 ran together (16 read as 18;
+// 6 and 8 lay 0.5 apart by this measure): the counts use figures that stay
+// apart, and the browser draws every count in them.
+TEST_F (BrowserReadability, theBrowsersCountsUseFiguresThatStayApartAt75Percent)
+{
+    const auto counts = torva::ui::PresetBrowser::countFont();
+
+    for (juce::juce_wchar a = '0'; a <= '9'; ++a)
+        for (auto b = static_cast<juce::juce_wchar> (a + 1); b <= '9'; ++b)
+            EXPECT_GE (figureDistance (counts, a, b, 0.75f), 2.0) << (char) a << " and " << (char) b;
+
+    browser.setVisible (true);
+    showCategory ("Drums");
+    const auto scale = 0.75f;
+    const auto painted = paintRecordingInk (browser, scale);
+    const juce::Rectangle<float> countColumn (120.0f, 64.0f, 40.0f, 228.0f);
+    const juce::Rectangle<float> titleCount (214.0f, 44.0f, 100.0f, 20.0f); // after "DRUMS · "
+    int figures = 0;
+
+    for (const auto& ink : painted.inks)
+        if ((countColumn * scale).contains (ink.origin) || (titleCount * scale).contains (ink.origin))
+        {
+            ++figures;
+            EXPECT_EQ (ink.typeface, counts.getTypefaceName()) << "a count at " << ink.bounds.toString();
+        }
+
+    EXPECT_GT (figures, 12);
 }
 } // namespace

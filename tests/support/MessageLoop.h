@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace torva::test
 {
 /** Runs the message loop until the condition holds or the time runs out,
@@ -17,5 +20,14 @@ bool pumpUntil (Condition&& condition, double timeoutMs = 10000.0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     return condition();
+}
+
+/** Runs the message loop until every call posted before this one has run:
+    a marker posted now has come through. */
+inline bool runPostedCalls (double timeoutMs = 10000.0)
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { reached->store (true); });
+    return pumpUntil ([reached] { return reached->load(); }, timeoutMs);
 }
 } // namespace torva::test

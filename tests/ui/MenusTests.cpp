@@ -1,3 +1,5 @@
+#include "support/MessageLoop.h"
+#include "support/QuietX.h"
 #include "ui/Menus.h"
 #include "ui/RecordingContext.h"
 #include "ui/Theme.h"
@@ -352,5 +354,66 @@ TEST (TipRows, aRowDrawsWithTheLookItInheritsElseTheDefault)
 
     window.removeAllChildren();
     window.setLookAndFeel (nullptr);
+}
+} // namespace
+
+namespace
+{
+/** A window of its own that counts its paints. */
+struct CountingWindow : juce::Component
+{
+    CountingWindow()
+    {
+        torva::test::quietenXErrors();
+        setBounds (40, 40, 300, 200);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~CountingWindow() override { removeFromDesktop(); }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::darkgrey);
+    }
+
+    int paints = 0;
+};
+
+TEST (MenuActions, aRowsActionWaitsUntilNoMenuWindowIsLeftAndTheWindowsHavePaintedAgain)
+{
+    using torva::test::pumpUntil;
+    using torva::test::runPostedCalls;
+
+    CountingWindow window;
+    juce::PopupMenu menu;
+    menu.addItem ("a row", [] {});
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window));
+    ASSERT_TRUE (pumpUntil ([] { return anyMenuWindowShowing(); }));
+
+    int runs = 0;
+    int paintsWhenRun = -1;
+    const auto action = afterMenusClose ([&] {
+        ++runs;
+        paintsWhenRun = window.paints;
+    });
+
+    action();
+    for (int turn = 0; turn < 5; ++turn)
+        runPostedCalls();
+    EXPECT_EQ (runs, 0) << "ran while the menu was on the screen";
+
+    // Everything the window had to paint is done before the menu goes.
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil ([] { return ! anyMenuWindowShowing(); }));
+    const auto paintsBefore = window.paints;
+
+    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; }));
+    runPostedCalls();
+    EXPECT_EQ (runs, 1);
+    EXPECT_GT (paintsWhenRun, paintsBefore) << "the window did not paint again before the action";
+
+    EXPECT_EQ (afterMenusClose ({}), nullptr);
 }
 } // namespace
