@@ -316,13 +316,28 @@ public:
     // between storeRestProbe and restProbeHolds must set it too.
     bool unitsMayHaveMoved = true;
 
+    /** Work the engine and the processor around it leave out because doing
+        it would change nothing. The output is the same to the bit with or
+        without each of them; only the time differs. */
+    struct Shortcuts
+    {
+        bool ownOversamplers;       // the engine's own half-band kernels, not the framework's
+        bool twoFramesAtOnce;       // while no gain ramps and nothing fades, the units take two frames per call
+        bool skipRepeatedSettings;  // a settings record equal to the last one is neither read nor applied (without
+                                    // it every block may move the units, so the rest probe copies and compares them)
+        bool blockwiseSilence;      // the processor tests silence block by block and keeps its dry ring only while it is read
+    };
+
+    /** The shortcuts this engine takes: all of them, or none in the
+        benchmark's baseline. */
+    Shortcuts shortcuts() const noexcept
+    {
+        const bool on = ! benchmarkBaseline;
+        return { on, on, on, on };
+    }
+
     // For the benchmark's before/after ratios only, set before `prepare`:
-    // runs the framework's oversamplers, the full graph on every route one
-    // frame at a time, and the full settings and rest-probe work on every
-    // block; the processor
-    // then also reads its settings, tests silence sample by sample and
-    // writes its dry ring on every block. The output is the same to the
-    // bit; only the time differs.
+    // the engine and its processor take none of their shortcuts.
     bool benchmarkBaseline = false;
 
     // Set by setSettings while it keeps the current structure of a record
@@ -384,18 +399,18 @@ private:
     void runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m, int nch) noexcept;
     void finishBlock (const juce::AudioBuffer<float>& buffer, int n, int nch) noexcept;
 
+    template <int frames>
+    struct GraphFrames;
+    struct GraphBlock;
+
     void processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                 bool twoChannels) noexcept;
-    /** A block with steady gains and no crossfade, two frames at a time. */
-    void processSteadyBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
-                             bool twoChannels, const Route& route, const GraphGains& g) noexcept;
-    void processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
-                             float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept;
-    /** One frame through unit 1, unit 2 (serial or parallel) and the NUKE
-        layer. In pair mode (a split record on two channels) each unit serves
-        lane 0 and its side unit lane 1; otherwise each unit takes both. */
-    void runGraphFrame (GraphUnits units, const Route& route, const GraphGains& g, const float* key, float cv,
-                        bool pairMode, float& x0, float& x1, bool gather) noexcept;
+    /** One frame, or two successive frames, through unit 1, unit 2 (serial
+        or parallel) and the NUKE layer, with the mid/side coding around
+        them; `gather` feeds the meters. */
+    template <int frames>
+    void runGraph (GraphUnits units, const Route& route, const GraphGains& g, bool twoChannels, GraphFrames<frames>& f,
+                   bool gather) noexcept;
 
     float unitStaticCurveDb (float x) const noexcept;
     void updateOutputLevel() noexcept;

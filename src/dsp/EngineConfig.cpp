@@ -22,7 +22,7 @@ void Engine::prepare (const Settings& s, double newSampleRate, int blockSize)
     const auto makeOversampler = [this] (int stages)
     {
         auto os = std::make_unique<HalfBandOversampler>();
-        os->prepare (2, stages, maxBlock, benchmarkBaseline);
+        os->prepare (2, stages, maxBlock, ! shortcuts().ownOversamplers);
         return os;
     };
     for (int k = 1; k <= 3; ++k)
@@ -116,7 +116,7 @@ void Engine::setSettings (const Settings& incoming, bool isOffline) noexcept
     // The same record again changes nothing: every step below would find its
     // targets, units and factor as they are. This is what a resting engine
     // receives block after block.
-    if (settingsStored && factorLog2 != -1 && isOffline == offline && next == settings && ! benchmarkBaseline)
+    if (settingsStored && factorLog2 != -1 && isOffline == offline && next == settings && shortcuts().skipRepeatedSettings)
         return;
     unitsMayHaveMoved = true;
     structureHeldBack = false;

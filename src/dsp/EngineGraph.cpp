@@ -7,9 +7,70 @@ namespace torva::dsp
 {
 using namespace engine_math;
 
-// The graph runs once per oversampled frame: its steps are forced inline into
-// the frame loop so that the frame's samples and gains stay in registers.
+// The graph runs once per oversampled frame (or pair of frames): its steps
+// are forced inline into the frame loop so that the frames' samples and
+// gains stay in registers.
 #define TORVA_GRAPH_HOT [[gnu::always_inline]] inline
+
+/** One or two successive frames on their way through the unit graph: their
+    samples (mid and side on an M-S route), the CATCH reduction and the
+    external key of each. */
+template <int frames>
+struct Engine::GraphFrames
+{
+    static_assert (frames == 1 || frames == 2);
+
+    float x0[frames];
+    float x1[frames];
+    float cv[frames];
+    float key[frames][2];
+    bool keyed;
+
+    /** Frame i's key for a whole unit (two floats), or null for the internal key. */
+    const float* keyOf (int i) const noexcept { return keyed ? key[i] : nullptr; }
+    /** Frame i's key for one lane of a split pair (one float), or null. */
+    const float* laneKeyOf (int i, int lane) const noexcept { return keyed ? key[i] + lane : nullptr; }
+};
+
+/** Where the graph reads and writes a block: the (oversampled) channels, the
+    external key's channels or null, the CATCH reduction of each base-rate
+    sample or null, and the factor that maps a frame to that sample. */
+struct Engine::GraphBlock
+{
+    float* ch0;
+    float* ch1;
+    const float* key0;
+    const float* key1;
+    const float* catchDb;
+    int factorLog2;
+    bool twoChannels;
+
+    template <int frames>
+    TORVA_GRAPH_HOT GraphFrames<frames> read (int j) const noexcept
+    {
+        GraphFrames<frames> f;
+        f.keyed = key0 != nullptr;
+        for (int i = 0; i < frames; ++i)
+        {
+            f.x0[i] = ch0[j + i];
+            f.x1[i] = twoChannels ? ch1[j + i] : f.x0[i];
+            f.cv[i] = catchDb != nullptr ? catchDb[(j + i) >> factorLog2] : 0.0f;
+            f.key[i][0] = f.keyed ? key0[j + i] : 0.0f;
+            f.key[i][1] = f.keyed ? key1[j + i] : 0.0f;
+        }
+        return f;
+    }
+
+    template <int frames>
+    TORVA_GRAPH_HOT void write (int j, const GraphFrames<frames>& f) const noexcept
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            ch0[j + i] = f.x0[i];
+            ch1[j + i] = twoChannels ? f.x1[i] : f.x0[i];
+        }
+    }
+};
 
 namespace
 {
@@ -18,11 +79,6 @@ namespace
 [[gnu::always_inline]] inline float gainReductionOf (bool colourTracking, const std::array<float, 2>& laneGrDb) noexcept
 {
     return colourTracking ? 0.0f : std::max (laneGrDb[0], laneGrDb[1]);
-}
-
-[[gnu::always_inline]] inline float gainReductionOf (const FetUnit& u) noexcept
-{
-    return gainReductionOf (u.colourTracking, u.laneGrDb);
 }
 
 /** Turns a left/right frame into mid and side in place, each half the sum
@@ -42,32 +98,49 @@ namespace
     a = mid + side;
     b = mid - side;
 }
-} // namespace
 
-TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& route, const GraphGains& g, const float* keyPair,
-                                 float cv, bool twoChannels, float& x0, float& x1, bool gather) noexcept
+/** The reductions and keys a unit (and its side unit) hold now. */
+[[gnu::always_inline]] inline FetUnit::PairFirstFrame stateOf (const FetUnit& main, const FetUnit& side) noexcept
 {
-    const bool ms = route.midSide && twoChannels;
-
-    float key[2] {};
-    const float* keyIn = nullptr;
-    if (keyPair != nullptr)
-    {
-        key[0] = keyPair[0];
-        key[1] = keyPair[1];
-        if (ms)
-            encodeMidSide (key[0], key[1]);
-        keyIn = key;
-    }
-
-    if (ms)
-        encodeMidSide (x0, x1);
-
-    runGraphFrame (units, route, g, keyIn, cv, route.split && twoChannels, x0, x1, gather);
-
-    if (ms)
-        decodeMidSide (x0, x1);
+    return { { main.laneGrDb, main.keySignal }, { side.laneGrDb, side.keySignal } };
 }
+
+/** What the meters and the key listen read of a unit (and its side unit)
+    after frame i of `frames`: after the last frame, the units' own state;
+    after the first of two, what the two-frame call gave back. */
+template <int frames>
+[[gnu::always_inline]] inline FetUnit::PairFirstFrame stateAfter (int i, const FetUnit::PairFirstFrame& first,
+                                                                   const FetUnit& main, const FetUnit& side) noexcept
+{
+    return i + 1 < frames ? first : stateOf (main, side);
+}
+
+/** The frames through one unit on both lanes, or through a split pair (the
+    unit on lane 0, `side` on lane 1). Gives the state after the first of
+    two frames. */
+template <int frames, typename Frames>
+[[gnu::always_inline]] inline FetUnit::PairFirstFrame runUnit (FetUnit& u, FetUnit& side, bool pairMode,
+                                                                float (&a)[frames], float (&b)[frames], float output,
+                                                                float sideOutput, const Frames& f) noexcept
+{
+    if constexpr (frames == 1)
+    {
+        if (pairMode)
+            u.processPair (side, a[0], b[0], output, sideOutput, f.laneKeyOf (0, 0), f.laneKeyOf (0, 1), f.cv[0]);
+        else
+            u.processFrame (a[0], b[0], output, f.keyOf (0), f.cv[0]);
+        return {};
+    }
+    else
+    {
+        if (pairMode)
+            return u.processPairFrames (side, a[0], b[0], a[1], b[1], output, sideOutput, f.laneKeyOf (0, 0),
+                                        f.laneKeyOf (0, 1), f.laneKeyOf (1, 0), f.laneKeyOf (1, 1), f.cv[0], f.cv[1]);
+        const auto first = u.processFramePair (a[0], b[0], a[1], b[1], output, f.keyOf (0), f.keyOf (1), f.cv[0], f.cv[1]);
+        return { first, first };
+    }
+}
+} // namespace
 
 [[gnu::always_inline]] inline Engine::GraphGains::PerUnit Engine::GraphGains::perUnit (const Route& route,
                                                                                      bool pairMode) const noexcept
@@ -82,102 +155,125 @@ TORVA_GRAPH_HOT void Engine::processSampleGraph (GraphUnits units, const Route& 
              pairMode ? side2Input : unit2Input };
 }
 
-TORVA_GRAPH_HOT void Engine::runGraphFrame (GraphUnits u, const Route& route, const GraphGains& g, const float* key,
-                                            float cv, bool pairMode, float& x0, float& x1, bool gather) noexcept
+template <int frames>
+TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const GraphGains& g, bool twoChannels,
+                                       GraphFrames<frames>& f, bool gather) noexcept
 {
-    if (pairMode)
-        x1 *= g.sideInput;
-
-    const float dry0 = x0, dry1 = x1;
-    const float* key0 = key != nullptr ? key : nullptr;
-    const float* key1 = key != nullptr ? key + 1 : nullptr;
-    const auto unitGains = g.perUnit (route, pairMode);
-
-    // The NUKE layer works on the dry frame, independent of unit 1 and unit 2.
+    // In pair mode (a split record on two channels) each unit serves lane 0
+    // and its side unit lane 1; otherwise each unit takes both.
+    const bool ms = route.midSide && twoChannels;
+    const bool pairMode = route.split && twoChannels;
+    const bool unit2On = route.serial || route.parallel;
     const bool nukeOn = g.nuke > 0.0f;
-    float q0 = dry0, q1 = dry1;
-    bool nukeDone = false;
+    const auto gains = g.perUnit (route, pairMode);
 
-    if (pairMode)
+    // The NUKE layer (q) works on the dry frames (dry), independent of unit
+    // 1 and unit 2.
+    float dry0[frames], dry1[frames], q0[frames], q1[frames];
+    for (int i = 0; i < frames; ++i)
     {
-        if (nukeOn)
+        if (ms)
         {
-            // Unit 1's pair and the NUKE pair share one colour pass.
-            u.u1.processTwoPairs (u.s1, x0, x1, unitGains.unit1Output, unitGains.unit1SideOutput, key0, key1, u.nk, u.snk, q0, q1, g.output,
-                                  g.sideOutput, nullptr, nullptr, cv);
-            nukeDone = true;
+            if (f.keyed)
+                encodeMidSide (f.key[i][0], f.key[i][1]);
+            encodeMidSide (f.x0[i], f.x1[i]);
         }
-        else
+        if (pairMode)
+            f.x1[i] *= g.sideInput;
+        dry0[i] = q0[i] = f.x0[i];
+        dry1[i] = q1[i] = f.x1[i];
+    }
+
+    // The units share no state, so each may take all the frames before the
+    // next one does.
+    FetUnit::PairFirstFrame one {}, two {}, layer {};
+    if (pairMode && nukeOn)
+    {
+        // Unit 1's pair and the NUKE pair share one colour pass per frame.
+        for (int i = 0; i < frames; ++i)
         {
-            u.u1.processPair (u.s1, x0, x1, unitGains.unit1Output, unitGains.unit1SideOutput, key0, key1, cv);
+            u.u1.processTwoPairs (u.s1, f.x0[i], f.x1[i], gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
+                                  f.laneKeyOf (i, 1), u.nk, u.snk, q0[i], q1[i], g.output, g.sideOutput, nullptr, nullptr,
+                                  f.cv[i]);
+            if (i + 1 < frames)
+            {
+                one = stateOf (u.u1, u.s1);
+                layer = stateOf (u.nk, u.snk);
+            }
         }
     }
     else
     {
-        u.u1.processFrame (x0, x1, unitGains.unit1Output, key, cv);
+        one = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
+        if (nukeOn)
+            layer = runUnit<frames> (u.nk, u.snk, false, q0, q1, g.output, g.output, f);
     }
-
-    const float g2 = unitGains.unit2Output;
-    const float gS2 = unitGains.unit2SideOutput;
-    const float j1 = unitGains.unit2SideInput;
-
-    const auto runUnit2 = [&] (float& a, float& b)
-    {
-        if (pairMode)
-            u.u2.processPair (u.s2, a, b, g2, gS2, key0, key1, cv);
-        else
-            u.u2.processFrame (a, b, g2, key, cv);
-
-        if (gather)
-        {
-            if (pairMode)
-                grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.s2));
-            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2));
-        }
-    };
 
     if (route.serial)
     {
-        x0 *= g.unit2Input;
-        x1 *= j1;
-        runUnit2 (x0, x1);
+        for (int i = 0; i < frames; ++i)
+        {
+            f.x0[i] *= g.unit2Input;
+            f.x1[i] *= gains.unit2SideInput;
+        }
+        two = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
     }
-
     if (route.parallel)
     {
-        float p0 = g.unit2Input * dry0, p1 = j1 * dry1;
-        runUnit2 (p0, p1);
-        x0 += g.unitBlend * (p0 - x0);
-        x1 += g.unitBlend * (p1 - x1);
-    }
-
-    if (nukeOn)
-    {
-        if (! nukeDone)
-            u.nk.processFrame (q0, q1, g.output, key, cv);
-        x0 += g.nuke * (q0 - x0);
-        x1 += g.nuke * (q1 - x1);
-        if (gather)
+        float p0[frames], p1[frames];
+        for (int i = 0; i < frames; ++i)
         {
-            if (pairMode)
-                grMain = std::max (grMain, g.nuke * gainReductionOf (u.snk));
-            grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk));
+            p0[i] = g.unit2Input * dry0[i];
+            p1[i] = gains.unit2SideInput * dry1[i];
+        }
+        two = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
+        for (int i = 0; i < frames; ++i)
+        {
+            f.x0[i] += g.unitBlend * (p0[i] - f.x0[i]);
+            f.x1[i] += g.unitBlend * (p1[i] - f.x1[i]);
         }
     }
 
-    if (route.scListen)
+    // Frame by frame: the NUKE blend, the key listen and the meters, which
+    // gather each frame's reductions in the graph's order.
+    for (int i = 0; i < frames; ++i)
     {
-        x0 = u.u1.keySignal[0];
-        x1 = pairMode ? u.s1.keySignal[1] : u.u1.keySignal[1];
-    }
-
-    if (gather)
-    {
-        grMain = std::max (grMain, std::max (cv, gainReductionOf (u.u1)));
-        if (pairMode)
-            grMain = std::max (grMain, std::max (cv, gainReductionOf (u.s1)));
+        const auto first = stateAfter<frames> (i, one, u.u1, u.s1);
+        if (gather && unit2On)
+        {
+            const auto second = stateAfter<frames> (i, two, u.u2, u.s2);
+            if (pairMode)
+                grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.s2.colourTracking, second.side.laneGrDb));
+            grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2.colourTracking, second.main.laneGrDb));
+        }
+        if (nukeOn)
+        {
+            f.x0[i] += g.nuke * (q0[i] - f.x0[i]);
+            f.x1[i] += g.nuke * (q1[i] - f.x1[i]);
+            if (gather)
+            {
+                const auto nuke = stateAfter<frames> (i, layer, u.nk, u.snk);
+                if (pairMode)
+                    grMain = std::max (grMain, g.nuke * gainReductionOf (u.snk.colourTracking, nuke.side.laneGrDb));
+                grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk.colourTracking, nuke.main.laneGrDb));
+            }
+        }
+        if (route.scListen)
+        {
+            f.x0[i] = first.main.keySignal[0];
+            f.x1[i] = pairMode ? first.side.keySignal[1] : first.main.keySignal[1];
+        }
+        if (gather)
+        {
+            grMain = std::max (grMain, std::max (f.cv[i], gainReductionOf (u.u1.colourTracking, first.main.laneGrDb)));
+            if (pairMode)
+                grMain = std::max (grMain, std::max (f.cv[i], gainReductionOf (u.s1.colourTracking, first.side.laneGrDb)));
+        }
+        if (ms)
+            decodeMidSide (f.x0[i], f.x1[i]);
     }
 }
+
 void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
                                     bool twoChannels) noexcept
 {
@@ -187,7 +283,7 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
         crossfadeLength = crossfadeRemaining = std::max (1, nearestInt (static_cast<double> (1 << k) * sampleRate * 0.02));
 
     const Route route = routeFor (settings);
-    const bool catchOn = reserveSamples > 0;
+    const GraphBlock block { ch0, ch1, key0, key1, reserveSamples > 0 ? catchPerSample.data() : nullptr, k, twoChannels };
     const GraphUnits live { unit, unit2, nukeUnit, sideUnit, side2Unit, sideNukeUnit };
     const GraphUnits fading { prevUnit, prevUnit2, prevNukeUnit, prevSideUnit, prevSide2Unit, prevSideNukeUnit };
 
@@ -200,38 +296,34 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
                                    unitBlendAmount.getTarget(), nukeAmount.getTarget(), sideInputGain.getTarget(),
                                    sideOutputGain.getTarget(), side2InputGain.getTarget(), side2OutputGain.getTarget() };
 
-    // With nothing ramping or fading, the units run two frames at a time,
-    // with the same steps per frame as the full graph.
-    if (steady && crossfadeRemaining == 0 && ! benchmarkBaseline)
+    if (steady && crossfadeRemaining == 0)
     {
-        processSteadyBlock (ch0, ch1, numSamples, key0, key1, twoChannels, route, steadyGains);
+        // Nothing ramps or fades: the units may take two frames at a time.
+        int j = 0;
+        if (shortcuts().twoFramesAtOnce)
+        {
+            for (; j + 1 < numSamples; j += 2)
+            {
+                auto f = block.read<2> (j);
+                runGraph (live, route, steadyGains, twoChannels, f, true);
+                block.write (j, f);
+            }
+        }
+        for (; j < numSamples; ++j)
+        {
+            auto f = block.read<1> (j);
+            runGraph (live, route, steadyGains, twoChannels, f, true);
+            block.write (j, f);
+        }
         return;
     }
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const float cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
-        const float x0 = ch0[j];
-        const float x1 = twoChannels ? ch1[j] : x0;
-
-        float keyPair[2] {};
-        const float* key = nullptr;
-        if (key0 != nullptr)
-        {
-            keyPair[0] = key0[j];
-            keyPair[1] = key1[j];
-            key = keyPair;
-        }
-
+        // The side lanes' gains move only while a split graph runs.
         const bool sideGains = route.split || (crossfadeRemaining > 0 && prevRoute.split);
-        GraphGains g {};
-        if (steady)
-        {
-            g = steadyGains;
-            if (! sideGains)
-                g.sideInput = g.sideOutput = g.side2Input = g.side2Output = 1.0f;
-        }
-        else
+        GraphGains g = steadyGains;
+        if (! steady)
         {
             g.output = outputGain.next();
             g.unit2Output = unit2OutputGain.next();
@@ -245,196 +337,24 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
                 g.side2Input = side2InputGain.next();
                 g.side2Output = side2OutputGain.next();
             }
-            else
-            {
-                g.sideInput = g.sideOutput = g.side2Input = g.side2Output = 1.0f;
-            }
         }
+        if (! sideGains)
+            g.sideInput = g.sideOutput = g.side2Input = g.side2Output = 1.0f;
 
-        float l0 = x0, l1 = x1;
-        processSampleGraph (live, route, g, key, cv, twoChannels, l0, l1, true);
+        const auto input = block.read<1> (j);
+        auto f = input;
+        runGraph (live, route, g, twoChannels, f, true);
 
         if (crossfadeRemaining > 0)
         {
-            float p0 = x0, p1 = x1;
-            processSampleGraph (fading, prevRoute, g, key, cv, twoChannels, p0, p1, false);
+            auto p = input;
+            runGraph (fading, prevRoute, g, twoChannels, p, false);
             const float a = 1.0f - static_cast<float> (crossfadeRemaining) / static_cast<float> (crossfadeLength);
-            l0 = p0 + a * (l0 - p0);
-            l1 = p1 + a * (l1 - p1);
+            f.x0[0] = p.x0[0] + a * (f.x0[0] - p.x0[0]);
+            f.x1[0] = p.x1[0] + a * (f.x1[0] - p.x1[0]);
             --crossfadeRemaining;
         }
-
-        ch0[j] = l0;
-        if (twoChannels)
-            ch1[j] = l1;
-        else
-            ch1[j] = l0;
-    }
-}
-
-void Engine::processSteadyBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
-                                 bool twoChannels, const Route& route, const GraphGains& g) noexcept
-{
-    const int k = std::max (0, factorLog2);
-    const bool catchOn = reserveSamples > 0;
-    const bool ms = route.midSide && twoChannels;
-    const bool pairMode = route.split && twoChannels;
-    const bool unit2On = route.serial || route.parallel;
-    const bool nukeOn = g.nuke > 0.0f;
-    const auto [unit1Output, unit1SideOutput, unit2Output, unit2SideOutput, unit2SideInput] = g.perUnit (route, pairMode);
-
-    // One frame on its way through the graph: its samples (mid and side on
-    // an M-S route), the dry copy, unit 2's parallel lanes, the NUKE lanes.
-    struct Frame
-    {
-        float x0, x1, cv;
-        float keyPair[2];
-        const float* key;
-        float dry0, dry1, p0, p1, q0, q1;
-    };
-    const auto readFrame = [&] (int j, Frame& f) noexcept
-    {
-        f.x0 = ch0[j];
-        f.x1 = twoChannels ? ch1[j] : f.x0;
-        f.cv = catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f;
-        f.key = nullptr;
-        if (key0 != nullptr)
-        {
-            f.keyPair[0] = key0[j];
-            f.keyPair[1] = key1[j];
-            if (ms)
-                encodeMidSide (f.keyPair[0], f.keyPair[1]);
-            f.key = f.keyPair;
-        }
-        if (ms)
-            encodeMidSide (f.x0, f.x1);
-        if (pairMode)
-            f.x1 *= g.sideInput;
-        f.dry0 = f.q0 = f.x0;
-        f.dry1 = f.q1 = f.x1;
-    };
-    const auto laneKey = [] (const Frame& f, int lane) noexcept { return f.key != nullptr ? f.key + lane : nullptr; };
-    const auto stateOf = [] (const FetUnit& main, const FetUnit& side) noexcept
-    {
-        return FetUnit::PairFirstFrame { { main.laneGrDb, main.keySignal }, { side.laneGrDb, side.keySignal } };
-    };
-    const auto reductionOf = [] (const FetUnit& u, const FetUnit::FirstFrame& state) noexcept
-    {
-        return gainReductionOf (u.colourTracking, state.laneGrDb);
-    };
-    // The meters gather each frame's reductions in the full graph's order.
-    const auto writeFrame = [&] (int j, Frame& f, const FetUnit::PairFirstFrame& one, const FetUnit::PairFirstFrame& two,
-                                 const FetUnit::PairFirstFrame& layer) noexcept
-    {
-        if (unit2On)
-        {
-            if (pairMode)
-                grUnit2Block = std::max (grUnit2Block, reductionOf (side2Unit, two.side));
-            grUnit2Block = std::max (grUnit2Block, reductionOf (unit2, two.main));
-        }
-        if (nukeOn)
-        {
-            f.x0 += g.nuke * (f.q0 - f.x0);
-            f.x1 += g.nuke * (f.q1 - f.x1);
-            if (pairMode)
-                grMain = std::max (grMain, g.nuke * reductionOf (sideNukeUnit, layer.side));
-            grMain = std::max (grMain, g.nuke * reductionOf (nukeUnit, layer.main));
-        }
-        if (route.scListen)
-        {
-            f.x0 = one.main.keySignal[0];
-            f.x1 = pairMode ? one.side.keySignal[1] : one.main.keySignal[1];
-        }
-        grMain = std::max (grMain, std::max (f.cv, reductionOf (unit, one.main)));
-        if (pairMode)
-            grMain = std::max (grMain, std::max (f.cv, reductionOf (sideUnit, one.side)));
-
-        if (ms)
-            decodeMidSide (f.x0, f.x1);
-        ch0[j] = f.x0;
-        ch1[j] = twoChannels ? f.x1 : f.x0;
-    };
-    // Two frames through one unit, or one split pair.
-    const auto runUnit = [&] (FetUnit& u, FetUnit& side, float& a0, float& a1, float& b0, float& b1, float output,
-                              float sideOutput, const Frame& a, const Frame& b) noexcept
-    {
-        if (pairMode)
-            return u.processPairFrames (side, a0, a1, b0, b1, output, sideOutput, laneKey (a, 0), laneKey (a, 1),
-                                        laneKey (b, 0), laneKey (b, 1), a.cv, b.cv);
-        const auto first = u.processFramePair (a0, a1, b0, b1, output, a.key, b.key, a.cv, b.cv);
-        return FetUnit::PairFirstFrame { first, first };
-    };
-
-    // Two frames at a time: each unit runs the parts of them that do not
-    // wait for its detector in one pass. The units share no state, so each
-    // may take both frames before the next unit does.
-    int j = 0;
-    for (; j + 1 < numSamples; j += 2)
-    {
-        Frame a, b;
-        readFrame (j, a);
-        readFrame (j + 1, b);
-        FetUnit::PairFirstFrame one {}, two {}, layer {};
-        if (pairMode && nukeOn)
-        {
-            // Unit 1's pair and the NUKE pair already share one colour pass
-            // per frame.
-            for (auto* f : { &a, &b })
-            {
-                unit.processTwoPairs (sideUnit, f->x0, f->x1, unit1Output, unit1SideOutput, laneKey (*f, 0), laneKey (*f, 1),
-                                      nukeUnit, sideNukeUnit, f->q0, f->q1, g.output, g.sideOutput, nullptr, nullptr, f->cv);
-                if (f == &a)
-                {
-                    one = stateOf (unit, sideUnit);
-                    layer = stateOf (nukeUnit, sideNukeUnit);
-                }
-            }
-        }
-        else
-        {
-            one = runUnit (unit, sideUnit, a.x0, a.x1, b.x0, b.x1, unit1Output, unit1SideOutput, a, b);
-            if (nukeOn)
-                layer = runUnit (nukeUnit, sideNukeUnit, a.q0, a.q1, b.q0, b.q1, g.output, g.output, a, b);
-        }
-
-        if (route.serial)
-        {
-            for (auto* f : { &a, &b })
-            {
-                f->x0 *= g.unit2Input;
-                f->x1 *= unit2SideInput;
-            }
-            two = runUnit (unit2, side2Unit, a.x0, a.x1, b.x0, b.x1, unit2Output, unit2SideOutput, a, b);
-        }
-        if (route.parallel)
-        {
-            for (auto* f : { &a, &b })
-            {
-                f->p0 = g.unit2Input * f->dry0;
-                f->p1 = unit2SideInput * f->dry1;
-            }
-            two = runUnit (unit2, side2Unit, a.p0, a.p1, b.p0, b.p1, unit2Output, unit2SideOutput, a, b);
-            for (auto* f : { &a, &b })
-            {
-                f->x0 += g.unitBlend * (f->p0 - f->x0);
-                f->x1 += g.unitBlend * (f->p1 - f->x1);
-            }
-        }
-
-        writeFrame (j, a, one, two, layer);
-        writeFrame (j + 1, b, stateOf (unit, sideUnit), stateOf (unit2, side2Unit), stateOf (nukeUnit, sideNukeUnit));
-    }
-
-    if (j < numSamples)
-    {
-        const GraphUnits live { unit, unit2, nukeUnit, sideUnit, side2Unit, sideNukeUnit };
-        float keyPair[2] { key0 != nullptr ? key0[j] : 0.0f, key0 != nullptr ? key1[j] : 0.0f };
-        float x0 = ch0[j];
-        float x1 = twoChannels ? ch1[j] : x0;
-        processSampleGraph (live, route, g, key0 != nullptr ? keyPair : nullptr,
-                            catchOn ? catchPerSample[static_cast<std::size_t> (j >> k)] : 0.0f, twoChannels, x0, x1, true);
-        ch0[j] = x0;
-        ch1[j] = twoChannels ? x1 : x0;
+        block.write (j, f);
     }
 }
 } // namespace torva::dsp

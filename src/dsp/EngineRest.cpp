@@ -14,7 +14,7 @@ void Engine::storeRestProbe() noexcept
     // Units that nothing has run or configured since the last copy still
     // equal it (apart from the counters that resting advances and the
     // comparison leaves out), so the copy is taken only after a change.
-    if (unitsMayHaveMoved || benchmarkBaseline)
+    if (unitsMayHaveMoved)
     {
         restProbe.units[0] = unit;
         restProbe.units[1] = nukeUnit;
@@ -68,7 +68,7 @@ bool Engine::restProbeHolds() const noexcept
         || appliedPad != p.appliedPad || appliedLatency != p.appliedLatency || latencySamples != p.latencySamples)
         return false;
 
-    if (! unitsMayHaveMoved && ! benchmarkBaseline)
+    if (! unitsMayHaveMoved)
         return true;
 
     return unit.restsLike (p.units[0]) && nukeUnit.restsLike (p.units[1]) && unit2.restsLike (p.units[2])

@@ -35,13 +35,13 @@ bool isZeroSampleBySample (const float* x, int numSamples) noexcept
 }
 
 // Exactly zero everywhere (a buffer marked clear is).
-bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool baseline = false) noexcept
+bool isSilent (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool sampleBySample = false) noexcept
 {
     if (buffer.hasBeenCleared())
         return true;
 
     for (int ch = 0; ch < std::min (numChannels, buffer.getNumChannels()); ++ch)
-        if (! (baseline ? isZeroSampleBySample : torva::DryRing::isZero) (buffer.getReadPointer (ch), numSamples))
+        if (! (sampleBySample ? isZeroSampleBySample : torva::DryRing::isZero) (buffer.getReadPointer (ch), numSamples))
             return false;
     return true;
 }
@@ -361,11 +361,11 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     hostBypassed.store (false, std::memory_order_relaxed);
 
     fixUpChannels (buffer, counts);
-    const auto baseline = engine.benchmarkBaseline;
+    const auto sampleBySample = ! engine.shortcuts().blockwiseSilence;
     const auto ringChannels = dryChannels (counts, buffer);
     // The ring tests its channels for silence as it keeps them; when those
     // are all the processed channels, that test is the block's.
-    const auto keptSilent = dryRing.write (buffer, ringChannels, n, baseline)
+    const auto keptSilent = dryRing.write (buffer, ringChannels, n, sampleBySample)
                             && ringChannels == std::min (counts.processing, buffer.getNumChannels());
 
     // The sidechain is a view of the host buffer's channels after the main
@@ -376,8 +376,8 @@ void TorvaProcessor::processActive (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechainActive)
         sidechain.setDataToReferTo (buffer.getArrayOfWritePointers() + counts.mainIn, counts.sidechain, n);
 
-    const auto inputSilent = (keptSilent || isSilent (buffer, counts.processing, n, baseline))
-                             && (! sidechainActive || isSilent (sidechain, counts.sidechain, n, baseline));
+    const auto inputSilent = (keptSilent || isSilent (buffer, counts.processing, n, sampleBySample))
+                             && (! sidechainActive || isSilent (sidechain, counts.sidechain, n, sampleBySample));
     const auto probeStored = noteInputSilence (inputSilent, n);
 
     updateEngineSettings();
@@ -482,7 +482,7 @@ void TorvaProcessor::noteOutputSilence (const juce::AudioBuffer<float>& buffer, 
 {
     const auto n = buffer.getNumSamples();
 
-    if (isSilent (buffer, channels, n, engine.benchmarkBaseline))
+    if (isSilent (buffer, channels, n, ! engine.shortcuts().blockwiseSilence))
     {
         silentOutputSamples += n;
         if (probeStored && engine.restProbeHolds())

@@ -162,7 +162,7 @@ void TorvaProcessor::updateEngineSettings() noexcept
     source.offline = isNonRealtime();
     source.valid = true;
 
-    if (source == settingsSource && ! engine.holdsBackSettings() && ! engine.benchmarkBaseline)
+    if (source == settingsSource && ! engine.holdsBackSettings() && engine.shortcuts().skipRepeatedSettings)
         return;
 
     settingsSource = source;
