@@ -192,9 +192,9 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
         // Unit 1's pair and the NUKE pair share one colour pass per frame.
         for (int i = 0; i < frames; ++i)
         {
-            u.u1.processTwoPairs (u.s1, f.x0[i], f.x1[i], gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
-                                  f.laneKeyOf (i, 1), u.nk, u.snk, q0[i], q1[i], g.output, g.sideOutput, nullptr, nullptr,
-                                  f.cv[i]);
+            const FetUnit::SecondPair layerPair { u.nk, u.snk, q0[i], q1[i], g.output, g.sideOutput, nullptr, nullptr };
+            u.u1.processPair (u.s1, f.x0[i], f.x1[i], gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
+                              f.laneKeyOf (i, 1), f.cv[i], &layerPair);
             if (i + 1 < frames)
             {
                 one = stateOf (u.u1, u.s1);

@@ -182,13 +182,29 @@ public:
         output gain; gives the first frame's reductions and keys. */
     FirstFrame processFramePair (float& left, float& right, float& nextLeft, float& nextRight, float outputGain,
                                  const float* key, const float* nextKey, float lookaheadDb, float nextLookaheadDb) noexcept;
-    /** The colour and gain stage of one frame, both lanes in one 4-wide pass. */
-    void processChannels (float& left, float& right, float gain0, float gain1, float outputGain, float levelRatio) noexcept;
+
+    /** A second split pair on the same frame as a first (see processPair):
+        its units, its frame in place, its output gains and keys. */
+    struct SecondPair
+    {
+        FetUnit& main;
+        FetUnit& side;
+        float& left;
+        float& right;
+        float mainOutputGain;
+        float sideOutputGain;
+        const float* mainKey;
+        const float* sideKey;
+    };
 
     /** One frame through a split pair: this unit serves lane 0, `side` lane 1.
-        Each key is one float or null for the internal key. */
+        Each key is one float or null for the internal key. With `second`, a
+        second pair takes its own frame at the same time, exactly as a second
+        call would give: four different units with one feature set then share
+        one colour pass. */
     void processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                      const float* mainKey, const float* sideKey, float lookaheadDb) noexcept;
+                      const float* mainKey, const float* sideKey, float lookaheadDb,
+                      const SecondPair* second = nullptr) noexcept;
 
     /** What a caller of processPairFrames may need of the first frame: this
         unit's and the side unit's reductions and keys. */
@@ -203,18 +219,6 @@ public:
                                       float mainOutputGain, float sideOutputGain, const float* mainKey, const float* sideKey,
                                       const float* nextMainKey, const float* nextSideKey, float lookaheadDb,
                                       float nextLookaheadDb) noexcept;
-    /** Two split pairs on two frames, exactly as processPair on this unit
-        and `side`, then on `second` and `secondSide`: four different units
-        with one feature set share one colour pass, otherwise the two calls
-        run one after the other. */
-    void processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                          const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
-                          float& secondLeft, float& secondRight, float secondMainOutputGain, float secondSideOutputGain,
-                          const float* secondMainKey, const float* secondSideKey, float lookaheadDb) noexcept;
-
-    /** Detector and gain computer of one lane of a split pair; returns the
-        lane's linear gain and writes the colour-tracking level ratio. */
-    float detectLane (unsigned lane, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept;
 
     //==========================================================================
     // Housekeeping
@@ -374,6 +378,12 @@ public:
     std::array<std::int64_t, 4> twoPairsVersions;
 
 private:
+    void processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                          const float* mainKey, const float* sideKey, float lookaheadDb, const SecondPair& second) noexcept;
+    /** Detector and gain computer of one lane of a split pair; returns the
+        lane's linear gain and writes the colour-tracking level ratio. */
+    float detectLane (unsigned lane, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept;
+
     void recomputeDerived() noexcept;
     void snapGlides() noexcept;
     void resetFetClipAntiAliasing() noexcept;

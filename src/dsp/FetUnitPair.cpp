@@ -168,8 +168,14 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
 }
 
 void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                           const float* mainKey, const float* sideKey, float lookaheadDb) noexcept
+                           const float* mainKey, const float* sideKey, float lookaheadDb, const SecondPair* second) noexcept
 {
+    if (second != nullptr)
+    {
+        processTwoPairs (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb, *second);
+        return;
+    }
+
     if (flags != side.flags)
     {
         // Different feature sets cannot share one colour pass: each unit runs
@@ -260,11 +266,18 @@ FetUnit::PairFirstFrame FetUnit::processPairFrames (FetUnit& side, float& left, 
 }
 
 void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                               const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
-                               float& secondLeft, float& secondRight, float secondMainOutputGain,
-                               float secondSideOutputGain, const float* secondMainKey, const float* secondSideKey,
-                               float lookaheadDb) noexcept
+                               const float* mainKey, const float* sideKey, float lookaheadDb,
+                               const SecondPair& pair) noexcept
 {
+    FetUnit& second = pair.main;
+    FetUnit& secondSide = pair.side;
+    float& secondLeft = pair.left;
+    float& secondRight = pair.right;
+    const float secondMainOutputGain = pair.mainOutputGain;
+    const float secondSideOutputGain = pair.sideOutputGain;
+    const float* const secondMainKey = pair.mainKey;
+    const float* const secondSideKey = pair.sideKey;
+
     const FetUnit* units[4] { this, &side, &second, &secondSide };
     bool distinct = true;
     for (int i = 0; i < 4; ++i)

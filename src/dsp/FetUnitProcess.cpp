@@ -239,9 +239,4 @@ FetUnit::FirstFrame FetUnit::processFramePair (float& left, float& right, float&
     nextRight = out[3];
     return first;
 }
-
-void FetUnit::processChannels (float& left, float& right, float gain0, float gain1, float outputGain, float ratio) noexcept
-{
-    colourPass (*this, Vec4::lanes (left, right), Vec4::lanes (gain0, gain1), outputGain, ratio, left, right);
-}
 } // namespace torva::dsp

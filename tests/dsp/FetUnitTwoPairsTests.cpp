@@ -104,8 +104,8 @@ TEST (FetUnitTwoPairs, sharingOneColourPassGivesExactlyTwoSeparatePairs)
             float rl = l, rr = r, rnl = nl, rnr = nr;
             const float lookahead = i > 4000 ? 1.5f : 0.0f;
 
-            main.processTwoPairs (side, l, r, 0.9f, 1.1f, &key, nullptr, nuke, nukeSide, nl, nr, 1.2f, 0.8f, nullptr, nullptr,
-                                  lookahead);
+            const FetUnit::SecondPair second { nuke, nukeSide, nl, nr, 1.2f, 0.8f, nullptr, nullptr };
+            main.processPair (side, l, r, 0.9f, 1.1f, &key, nullptr, lookahead, &second);
             refMain.processPair (refSide, rl, rr, 0.9f, 1.1f, &key, nullptr, lookahead);
             refNuke.processPair (refNukeSide, rnl, rnr, 1.2f, 0.8f, nullptr, nullptr, lookahead);
 
@@ -131,7 +131,8 @@ TEST (FetUnitTwoPairs, sharingOneColourPassNeitherAllocatesNorLocks)
     for (int i = 0; i < 512; ++i)
     {
         float l = 0.5f, r = -0.4f, nl = 0.3f, nr = 0.2f;
-        main.processTwoPairs (side, l, r, 1.0f, 1.0f, nullptr, nullptr, nuke, nukeSide, nl, nr, 1.0f, 1.0f, nullptr, nullptr, 0.0f);
+        const FetUnit::SecondPair second { nuke, nukeSide, nl, nr, 1.0f, 1.0f, nullptr, nullptr };
+        main.processPair (side, l, r, 1.0f, 1.0f, nullptr, nullptr, 0.0f, &second);
     }
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_EQ (guard.locks(), 0u);
