@@ -397,6 +397,13 @@ private:
     void runUnitGraph (juce::AudioBuffer<float>& buffer, int start, int m, int nch,
                        const juce::AudioBuffer<float>* key) noexcept;
     void runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m, int nch) noexcept;
+    /** The gain that brings the processed signal back to the input's level
+        for the delta listen, or 0 while the delta is off and still. */
+    float deltaCompensation() const noexcept;
+    void applyAutoGain (const float (&dry)[2], float (&out)[2], int nch) noexcept;
+    void addNoise (float (&out)[2], int nch) noexcept;
+    /** The fade of the next sample around a factor or lookahead switch. */
+    float nextSwitchFade() noexcept;
     void finishBlock (const juce::AudioBuffer<float>& buffer, int n, int nch) noexcept;
 
     template <int frames>

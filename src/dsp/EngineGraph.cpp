@@ -81,24 +81,6 @@ namespace
     return colourTracking ? 0.0f : std::max (laneGrDb[0], laneGrDb[1]);
 }
 
-/** Turns a left/right frame into mid and side in place, each half the sum
-    and half the difference, so that decoding restores the frame exactly. */
-[[gnu::always_inline]] inline void encodeMidSide (float& a, float& b) noexcept
-{
-    const float mid = (a + b) * 0.5f;
-    const float side = (a - b) * 0.5f;
-    a = mid;
-    b = side;
-}
-
-/** Turns a mid/side frame back into left/right in place. */
-[[gnu::always_inline]] inline void decodeMidSide (float& a, float& b) noexcept
-{
-    const float mid = a, side = b;
-    a = mid + side;
-    b = mid - side;
-}
-
 /** The reductions and keys a unit (and its side unit) hold now. */
 [[gnu::always_inline]] inline FetUnit::PairFirstFrame stateOf (const FetUnit& main, const FetUnit& side) noexcept
 {

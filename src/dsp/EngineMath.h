@@ -44,4 +44,22 @@ inline float fastLog2 (float x) noexcept
     std::memcpy (&m, &bits, sizeof m);
     return static_cast<float> (e) + ((0.15824871f * m - 1.0518750f) * m + 3.0478833f) * m - 2.1542463f;
 }
+
+/** Turns a left/right frame into mid and side in place, each half the sum
+    and half the difference, so that decoding restores the frame exactly. */
+[[gnu::always_inline]] inline void encodeMidSide (float& a, float& b) noexcept
+{
+    const float mid = (a + b) * 0.5f;
+    const float side = (a - b) * 0.5f;
+    a = mid;
+    b = side;
+}
+
+/** Turns a mid/side frame back into left/right in place. */
+[[gnu::always_inline]] inline void decodeMidSide (float& a, float& b) noexcept
+{
+    const float mid = a, side = b;
+    a = mid + side;
+    b = mid - side;
+}
 } // namespace torva::dsp::engine_math

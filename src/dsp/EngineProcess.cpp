@@ -1,6 +1,7 @@
 #include "dsp/Choices.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineMath.h"
+#include "dsp/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,24 +263,115 @@ void Engine::runUnitGraph (juce::AudioBuffer<float>& buffer, int start, int m, i
 }
 
 //==============================================================================
+namespace
+{
+/** One lane of the output mix: the (delayed) dry signal against the wet one
+    at `mix`, the DRY control's share of the dry signal on top (scaled by
+    the mix too where the voicing says so), and the delta listen fading
+    towards what the processing took away (the wet signal compensated by
+    `comp` back to the input's level). */
+[[gnu::always_inline]] inline float mixLane (float dry, float wet, float mix, bool mixIsZero, float dryGain, bool dryFollowsMix,
+                                             float delta, float comp) noexcept
+{
+    float v = mixIsZero ? dry : dry + mix * (wet - dry);
+    if (dryGain > 0.0f)
+        v += dryGain * (dryFollowsMix ? mix : 1.0f) * dry;
+    if (delta > 0.0f)
+        v += delta * (dry - comp * wet - v);
+    return v;
+}
+
+/** The output guard: a soft clip above +15 dBFS that never passes +21. */
+[[gnu::always_inline]] inline float guarded (float v) noexcept
+{
+    const float a = std::abs (v);
+    return a > guardKnee ? std::copysign (guardKnee + guardRange * std::tanh ((a - guardKnee) / guardRange), v) : v;
+}
+} // namespace
+
+float Engine::deltaCompensation() const noexcept
+{
+    const auto& s = settings;
+    if (! (s.delta || deltaAmount.isRamping() || deltaAmount.getCurrent() > 0.0f))
+        return 0.0f;
+
+    const float k2 = s.dualUnit == indexOf (DualUnit::serial) ? unit2InputGain.getCurrent() : 1.0f;
+    const float den = inputGain.getCurrent() * dbToGain (s.outputDb) * k2;
+    // A gain of exactly 0 would make the compensation infinite; nothing of
+    // the processed signal can then be compensated anyway.
+    return den > 0.0f && std::isfinite (1.0f / den) ? 1.0f / den : 0.0f;
+}
+
+[[gnu::always_inline]] inline void Engine::applyAutoGain (const float (&dry)[2], float (&o)[2], int nch) noexcept
+{
+    float ein = 0.0f, eout = 0.0f;
+    for (int c = 0; c < nch; ++c)
+    {
+        ein += dry[c] * dry[c];
+        eout += o[c] * o[c];
+    }
+    autoGainInEnergy = ein + (autoGainInEnergy - ein) * autoGainEnergyCoef;
+    autoGainOutEnergy = eout + (autoGainOutEnergy - eout) * autoGainEnergyCoef;
+
+    if (settings.autoGain)
+    {
+        float target = 1.0f;
+        if (autoGainInEnergy > 1.0e-9f && autoGainOutEnergy > 1.0e-9f)
+            target = std::clamp (std::sqrt (autoGainInEnergy / autoGainOutEnergy), 0.0630957f, 15.848933f);
+        autoGainFactor = target + (autoGainFactor - target) * autoGainGlideCoef;
+    }
+    else
+    {
+        // Switched off: the factor glides back to 1 and lands there.
+        autoGainFactor = 1.0f + (autoGainFactor - 1.0f) * autoGainGlideCoef;
+        if (std::abs (autoGainFactor - 1.0f) <= 1.0e-4f)
+            autoGainFactor = 1.0f;
+    }
+
+    for (int c = 0; c < nch; ++c)
+        o[c] *= autoGainFactor;
+}
+
+[[gnu::always_inline]] inline void Engine::addNoise (float (&o)[2], int nch) noexcept
+{
+    for (int c = 0; c < nch; ++c)
+    {
+        auto& state = noiseState[static_cast<std::size_t> (c)];
+        const float white = 2.0f * noiseRandom.nextFloat() - 1.0f;
+        state += 0.35f * (white - state);
+        o[c] += noiseLevel * state;
+    }
+}
+
+[[gnu::always_inline]] inline float Engine::nextSwitchFade() noexcept
+{
+    // Ratios in floating point: integer division would jump from 1 to 0 in
+    // one step and click.
+    if (pendingFactor != -1 || pendingReserve != -1)
+    {
+        const float fade = 0.5f - 0.5f * std::cos (pi * static_cast<float> (fadeOutRemaining) / static_cast<float> (fadeOutLength));
+        if (fadeOutRemaining > 0)
+            --fadeOutRemaining;
+        return fade;
+    }
+    if (fadeInRemaining > 0)
+    {
+        const float fade = 0.5f - 0.5f * std::cos (pi * (1.0f - static_cast<float> (fadeInRemaining) / static_cast<float> (fadeInLength)));
+        --fadeInRemaining;
+        return fade;
+    }
+    return 1.0f;
+}
+
 void Engine::runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m, int nch) noexcept
 {
     const auto& s = settings;
-
-    float dc = 0.0f;
-    if (s.delta || deltaAmount.isRamping() || deltaAmount.getCurrent() > 0.0f)
-    {
-        const float k2 = s.dualUnit == indexOf (DualUnit::serial) ? unit2InputGain.getCurrent() : 1.0f;
-        const float den = inputGain.getCurrent() * dbToGain (s.outputDb) * k2;
-        // A gain of exactly 0 would make the compensation infinite; nothing
-        // of the processed signal can then be compensated anyway.
-        dc = den > 0.0f && std::isfinite (1.0f / den) ? 1.0f / den : 0.0f;
-    }
-
+    const float dc = deltaCompensation();
     const bool split = s.stereoSplit && s.stereoMode != indexOf (StereoMode::link) && nch == 2;
     const bool midSide = s.stereoMode == indexOf (StereoMode::midSide);
+    // The side lane's wet signal went through its own input and output gains.
     const float dcS = split ? dc / dbToGain (s.sideInputDb - s.inputDb + s.sideOutputDb - s.outputDb) : 0.0f;
-    const bool voicing5 = s.unit.voicing >= 5;
+    const bool dryFollowsMix = voicing::dryFollowsMix (s.unit.voicing);
     const bool runAutoGain = ! s.delta;
     const bool noiseOn = noiseLevel > 0.0f && ! s.delta;
 
@@ -296,6 +388,8 @@ void Engine::runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m,
         const float dl = deltaAmount.next();
         const bool mixIsZero = mx == 0.0f && ! mixAmount.isRamping();
 
+        // The wet signal waits for the other factors' latency, the dry one
+        // for the whole latency, each in its own delay line.
         float w[2] {}, d[2] {}, o[2] {};
         for (int c = 0; c < nch; ++c)
         {
@@ -307,77 +401,28 @@ void Engine::runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m,
             }
             dryLine[c][dryLatencyWritePos] = raw[c][i];
             d[c] = dryLine[c][wrapIndex (dryLatencyWritePos - appliedLatency, delaySize)];
-
-            o[c] = mixIsZero ? d[c] : d[c] + mx * (w[c] - d[c]);
-            if (dr > 0.0f)
-                o[c] += dr * (voicing5 ? mx : 1.0f) * d[c];
-            if (dl > 0.0f)
-                o[c] += dl * (d[c] - dc * w[c] - o[c]);
+            o[c] = mixLane (d[c], w[c], mx, mixIsZero, dr, dryFollowsMix, dl, dc);
         }
-
-        if (split)
-        {
-            float dd[2] = { d[0], d[1] }, ww[2] = { w[0], w[1] };
-            if (midSide)
-            {
-                dd[0] = (d[0] + d[1]) * 0.5f;
-                dd[1] = (d[0] - d[1]) * 0.5f;
-                ww[0] = (w[0] + w[1]) * 0.5f;
-                ww[1] = (w[0] - w[1]) * 0.5f;
-            }
-            const float mixes[2] = { mx, sx };
-            const float comps[2] = { dc, dcS };
-            for (int lane = 0; lane < 2; ++lane)
-            {
-                const float lm = mixes[lane];
-                float v = (lm == 0.0f && ! (lane == 0 ? mixAmount.isRamping() : sideMixAmount.isRamping()))
-                            ? dd[lane]
-                            : dd[lane] + lm * (ww[lane] - dd[lane]);
-                if (dr > 0.0f)
-                    v += dr * (voicing5 ? lm : 1.0f) * dd[lane];
-                if (dl > 0.0f)
-                    v += dl * (dd[lane] - comps[lane] * ww[lane] - v);
-                o[lane] = v;
-            }
-            if (midSide)
-            {
-                const float mid = o[0], side = o[1];
-                o[0] = mid + side;
-                o[1] = mid - side;
-            }
-        }
-
         wetPadWritePos = wrapIndex (wetPadWritePos + 1, delaySize);
         dryLatencyWritePos = wrapIndex (dryLatencyWritePos + 1, delaySize);
 
-        if (runAutoGain && (s.autoGain || autoGainFactor != 1.0f))
+        if (split)
         {
-            float ein = 0.0f, eout = 0.0f;
-            for (int c = 0; c < nch; ++c)
+            // A split record mixes each lane (L/R or mid/side) at its own MIX.
+            float dd[2] = { d[0], d[1] }, ww[2] = { w[0], w[1] };
+            if (midSide)
             {
-                ein += d[c] * d[c];
-                eout += o[c] * o[c];
+                encodeMidSide (dd[0], dd[1]);
+                encodeMidSide (ww[0], ww[1]);
             }
-            autoGainInEnergy = ein + (autoGainInEnergy - ein) * autoGainEnergyCoef;
-            autoGainOutEnergy = eout + (autoGainOutEnergy - eout) * autoGainEnergyCoef;
-
-            if (s.autoGain)
-            {
-                float target = 1.0f;
-                if (autoGainInEnergy > 1.0e-9f && autoGainOutEnergy > 1.0e-9f)
-                    target = std::clamp (std::sqrt (autoGainInEnergy / autoGainOutEnergy), 0.0630957f, 15.848933f);
-                autoGainFactor = target + (autoGainFactor - target) * autoGainGlideCoef;
-            }
-            else
-            {
-                autoGainFactor = 1.0f + (autoGainFactor - 1.0f) * autoGainGlideCoef;
-                if (std::abs (autoGainFactor - 1.0f) <= 1.0e-4f)
-                    autoGainFactor = 1.0f;
-            }
-
-            for (int c = 0; c < nch; ++c)
-                o[c] *= autoGainFactor;
+            o[0] = mixLane (dd[0], ww[0], mx, mixIsZero, dr, dryFollowsMix, dl, dc);
+            o[1] = mixLane (dd[1], ww[1], sx, sx == 0.0f && ! sideMixAmount.isRamping(), dr, dryFollowsMix, dl, dcS);
+            if (midSide)
+                decodeMidSide (o[0], o[1]);
         }
+
+        if (runAutoGain && (s.autoGain || autoGainFactor != 1.0f))
+            applyAutoGain (d, o, nch);
 
         const float trim = trimGain.next();
         float energy = 0.0f;
@@ -389,38 +434,11 @@ void Engine::runOutputStage (juce::AudioBuffer<float>& buffer, int start, int m,
         outputMeanSquare = energy + (outputMeanSquare - energy) * outputMeterCoef;
 
         if (noiseOn)
-        {
-            for (int c = 0; c < nch; ++c)
-            {
-                const float white = 2.0f * noiseRandom.nextFloat() - 1.0f;
-                noiseState[static_cast<std::size_t> (c)] += 0.35f * (white - noiseState[static_cast<std::size_t> (c)]);
-                o[c] += noiseLevel * noiseState[static_cast<std::size_t> (c)];
-            }
-        }
+            addNoise (o, nch);
 
-        float fade = 1.0f;
-        if (pendingFactor != -1 || pendingReserve != -1)
-        {
-            // Ratios in floating point: integer division would jump from 1 to
-            // 0 in one step and click.
-            fade = 0.5f - 0.5f * std::cos (pi * static_cast<float> (fadeOutRemaining) / static_cast<float> (fadeOutLength));
-            if (fadeOutRemaining > 0)
-                --fadeOutRemaining;
-        }
-        else if (fadeInRemaining > 0)
-        {
-            fade = 0.5f - 0.5f * std::cos (pi * (1.0f - static_cast<float> (fadeInRemaining) / static_cast<float> (fadeInLength)));
-            --fadeInRemaining;
-        }
-
+        const float fade = nextSwitchFade();
         for (int c = 0; c < nch; ++c)
-        {
-            float v = o[c];
-            const float a = std::abs (v);
-            if (a > guardKnee)
-                v = std::copysign (guardKnee + guardRange * std::tanh ((a - guardKnee) / guardRange), v);
-            out[c][i] = v * fade;
-        }
+            out[c][i] = guarded (o[c]) * fade;
     }
 }
 
