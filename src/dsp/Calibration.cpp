@@ -8,7 +8,7 @@ int clampedEra (int era) noexcept { return std::clamp (era, 0, numEras - 1); }
 
 int clampedMask (int mask) noexcept { return std::clamp (mask, 0, numMasks - 1); }
 
-bool isAeEra (int era) noexcept { return era >= aeEra; }
+bool isAeEra (int era) noexcept { return era >= choices::indexOf (choices::Era::ae); }
 
 const RatioRow& ratioRowFor (int era, int mask) noexcept
 {
@@ -19,6 +19,22 @@ const RatioRow& ratioRowFor (int era, int mask) noexcept
 const EraRow& eraRowFor (int era) noexcept
 {
     return eraCharacter[static_cast<std::size_t> (clampedEra (era))];
+}
+
+namespace
+{
+/** The INPUT at which the control itself adds no gain. */
+constexpr float unityInputDb = 24.0f;
+} // namespace
+
+float inputGainDb (float inputDb, int era) noexcept
+{
+    return inputDb - unityInputDb + eraRowFor (era).inputOffsetDb;
+}
+
+float inputForGainDb (float gainDb, int era) noexcept
+{
+    return gainDb + unityInputDb - eraRowFor (era).inputOffsetDb;
 }
 
 float ratioCorrectionV2 (int era, int mask) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Choices.h"
+
 #include <array>
 #include <cstdint>
 
@@ -45,8 +47,7 @@ struct EraRow
 };
 
 inline constexpr int numMasks = 16;
-inline constexpr int numEras = 4;
-inline constexpr int aeEra = 3;
+inline constexpr int numEras = choices::indexOf (choices::Era::ae) + 1;
 
 namespace detail
 {
@@ -137,4 +138,12 @@ const EraRow& eraRowFor (int era) noexcept;
 
 /** The voicing-2 ratio correction of an era and key mask, both clamped. */
 float ratioCorrectionV2 (int era, int mask) noexcept;
+
+/** The gain in dB the INPUT control gives in an era: 0 dB at an INPUT of
+    24 dB, moved by the era's input offset. The engine's input gain. */
+float inputGainDb (float inputDb, int era) noexcept;
+
+/** The INPUT that gives a gain of `gainDb` in an era: the inverse of
+    inputGainDb, with which LEARN sets the INPUT control. */
+float inputForGainDb (float gainDb, int era) noexcept;
 } // namespace torva::cal

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-/** The items of the choice parameters that the code tests, in the order the
-    layout lists their names (the stored index is the enumerator's value).
+/** The items of the choice parameters (and of the meter mode) that the code
+    tests, in the order the layout lists their names (the stored index is
+    the enumerator's value).
     They live beside the engine because the engine reads these choices and
     includes nothing above itself; the model, the interface and the
     processor take them through model/ParameterChoices.h. */
@@ -28,6 +29,50 @@ enum class DualUnit
     off = 0,     ///< "Off"
     serial = 1,  ///< "Serial"
     parallel = 2 ///< "Parallel"
+};
+
+/** The hardware revision a unit models. */
+enum class Era
+{
+    revA = 0,   ///< "Rev A"
+    revDln = 1, ///< "Rev D/LN"
+    revF = 2,   ///< "Rev F"
+    ae = 3      ///< "AE"
+};
+
+/** The oversampling factor while playing live. */
+enum class Oversampling
+{
+    x1 = 0, ///< "1x"
+    x2 = 1, ///< "2x"
+    x4 = 2  ///< "4x"
+};
+
+/** The oversampling factor while the host renders offline. */
+enum class RenderOversampling
+{
+    sameAsLive = 0, ///< "Same"
+    x2 = 1,         ///< "2x"
+    x4 = 2,         ///< "4x"
+    x8 = 3          ///< "8x"
+};
+
+/** How far each unit's parts stray from their nominal values. */
+enum class Tolerance
+{
+    off = 0,    ///< "Off"
+    light = 1,  ///< "Light"
+    vintage = 2 ///< "Vintage"
+};
+
+/** What a unit's meter shows, one per meter key (kept with the instance,
+    not a parameter). */
+enum class MeterMode
+{
+    gainReduction = 0, ///< gain reduction
+    output8 = 1,       ///< output level, 0 VU = +8 dB
+    output4 = 2,       ///< output level, 0 VU = +4 dB
+    off = 3            ///< off
 };
 
 /** The key filter's slope; each step doubles the filter's poles. */

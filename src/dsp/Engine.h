@@ -37,8 +37,8 @@ public:
         FetUnit::Settings unit;         // unit 1, main lane (L or Mid)
         float inputDb = 24.0f;
         float outputDb = 0.0f;
-        int os = 1;                     // live: 0 1x, 1 2x, 2 4x
-        int osRender = 0;               // offline: 0 as live, 1 2x, 2 4x, 3 8x
+        int os = choices::indexOf (choices::Oversampling::x2);                   // live
+        int osRender = choices::indexOf (choices::RenderOversampling::sameAsLive); // offline
         bool tracking = false;          // zero latency: 1x, no lookahead
         bool noise = false;
         int stereoMode = 0;             // a choices::StereoMode: 0 Link, 1 Dual Mono, 2 M-S
@@ -48,7 +48,7 @@ public:
         float mix = 1.0f;
         bool autoGain = false;
         int dualUnit = 0;               // a choices::DualUnit: 0 Off, 1 Serial, 2 Parallel
-        int era2 = 2;
+        int era2 = choices::indexOf (choices::Era::revF);
         float unitBlend = 0.5f;
         float catchMs = 0.0f;
         float trimDb = 0.0f;
@@ -418,6 +418,14 @@ private:
     template <int frames>
     void runGraph (GraphUnits units, const Route& route, const GraphGains& g, bool twoChannels, GraphFrames<frames>& f,
                    bool gather) noexcept;
+    /** Unit 1 and the NUKE layer, then unit 2, on the frames. */
+    template <int frames>
+    static void runGraphUnits (GraphUnits units, const Route& route, const GraphGains& g, bool pairMode,
+                               GraphFrames<frames>& f) noexcept;
+    /** The NUKE blend, the key listen and the meters, frame by frame. */
+    template <int frames>
+    void leaveGraph (GraphUnits units, const Route& route, const GraphGains& g, bool pairMode, GraphFrames<frames>& f,
+                     bool gather) noexcept;
 
     float unitStaticCurveDb (float x) const noexcept;
     void updateOutputLevel() noexcept;

@@ -9,6 +9,8 @@ namespace torva::dsp
 {
 using namespace engine_math;
 using choices::indexOf;
+using choices::Oversampling;
+using choices::RenderOversampling;
 using choices::StereoMode;
 
 //==============================================================================
@@ -162,7 +164,7 @@ void Engine::retargetSmoothers() noexcept
     const float offMain = cal::eraRowFor (s.unit.era).inputOffsetDb;
     const float off2 = cal::eraRowFor (s.era2).inputOffsetDb;
 
-    inputGain.setTarget (dbToGain (s.inputDb - 24.0f + offMain));
+    inputGain.setTarget (dbToGain (cal::inputGainDb (s.inputDb, s.unit.era)));
     outputGain.setTarget (dbToGain (s.outputDb));
     mixAmount.setTarget (std::clamp (s.mix, 0.0f, 1.0f));
     dryAmount.setTarget (s.dryGainDb <= -48.0f ? 0.0f : dbToGain (std::min (s.dryGainDb, 6.0f)));
@@ -242,8 +244,10 @@ void Engine::chooseFactorAndLatency() noexcept
     const auto& s = settings;
 
     int reserve = 0, lookahead = 0, maxLat = 0, k = 0;
-    const int liveIndex = std::clamp (s.os, 0, 2);
-    const int renderIndex = s.osRender > 0 ? std::min (s.osRender, 3) : liveIndex;
+    // A factor's index among its choices is the factor's log2.
+    const int liveIndex = std::clamp (s.os, indexOf (Oversampling::x1), indexOf (Oversampling::x4));
+    const bool ownRenderFactor = s.osRender > indexOf (RenderOversampling::sameAsLive);
+    const int renderIndex = ownRenderFactor ? std::min (s.osRender, indexOf (RenderOversampling::x8)) : liveIndex;
 
     if (! s.tracking)
     {
@@ -258,9 +262,9 @@ void Engine::chooseFactorAndLatency() noexcept
 
         maxLat = std::max (oversamplerLatency (liveIndex), oversamplerLatency (renderIndex));
 
-        if (offline && s.osRender > 0)
-            k = std::min (s.osRender, 3);
-        else if (s.os > 0)
+        if (offline && ownRenderFactor)
+            k = renderIndex;
+        else if (s.os > indexOf (Oversampling::x1))
             k = liveIndex;
     }
 

@@ -26,6 +26,12 @@ struct Engine::GraphFrames
     float key[frames][2];
     bool keyed;
 
+    // On the way through: the dry frames, the NUKE layer's frames, and what
+    // each unit held after the first of two frames (see stateAfter).
+    float dry0[frames], dry1[frames];
+    float q0[frames], q1[frames];
+    FetUnit::PairFirstFrame unit1 {}, unit2 {}, layer {};
+
     /** Frame i's key for a whole unit (two floats), or null for the internal key. */
     const float* keyOf (int i) const noexcept { return keyed ? key[i] : nullptr; }
     /** Frame i's key for one lane of a split pair (one float), or null. */
@@ -145,13 +151,8 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
     // and its side unit lane 1; otherwise each unit takes both.
     const bool ms = route.midSide && twoChannels;
     const bool pairMode = route.split && twoChannels;
-    const bool unit2On = route.serial || route.parallel;
-    const bool nukeOn = g.nuke > 0.0f;
-    const auto gains = g.perUnit (route, pairMode);
 
-    // The NUKE layer (q) works on the dry frames (dry), independent of unit
-    // 1 and unit 2.
-    float dry0[frames], dry1[frames], q0[frames], q1[frames];
+    // The NUKE layer works on the dry frames, independent of unit 1 and unit 2.
     for (int i = 0; i < frames; ++i)
     {
         if (ms)
@@ -162,33 +163,45 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
         }
         if (pairMode)
             f.x1[i] *= g.sideInput;
-        dry0[i] = q0[i] = f.x0[i];
-        dry1[i] = q1[i] = f.x1[i];
+        f.dry0[i] = f.q0[i] = f.x0[i];
+        f.dry1[i] = f.q1[i] = f.x1[i];
     }
 
+    runGraphUnits (u, route, g, pairMode, f);
+    leaveGraph (u, route, g, pairMode, f, gather);
+
+    if (ms)
+        for (int i = 0; i < frames; ++i)
+            decodeMidSide (f.x0[i], f.x1[i]);
+}
+
+template <int frames>
+TORVA_GRAPH_HOT void Engine::runGraphUnits (GraphUnits u, const Route& route, const GraphGains& g, bool pairMode,
+                                            GraphFrames<frames>& f) noexcept
+{
     // The units share no state, so each may take all the frames before the
     // next one does.
-    FetUnit::PairFirstFrame one {}, two {}, layer {};
-    if (pairMode && nukeOn)
+    const auto gains = g.perUnit (route, pairMode);
+    if (pairMode && g.nuke > 0.0f)
     {
         // Unit 1's pair and the NUKE pair share one colour pass per frame.
         for (int i = 0; i < frames; ++i)
         {
-            const FetUnit::SecondPair layerPair { u.nk, u.snk, q0[i], q1[i], g.output, g.sideOutput, nullptr, nullptr };
+            const FetUnit::SecondPair layerPair { u.nk, u.snk, f.q0[i], f.q1[i], g.output, g.sideOutput, nullptr, nullptr };
             u.u1.processPair (u.s1, f.x0[i], f.x1[i], gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
                               f.laneKeyOf (i, 1), f.cv[i], &layerPair);
             if (i + 1 < frames)
             {
-                one = stateOf (u.u1, u.s1);
-                layer = stateOf (u.nk, u.snk);
+                f.unit1 = stateOf (u.u1, u.s1);
+                f.layer = stateOf (u.nk, u.snk);
             }
         }
     }
     else
     {
-        one = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
-        if (nukeOn)
-            layer = runUnit<frames> (u.nk, u.snk, false, q0, q1, g.output, g.output, f);
+        f.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
+        if (g.nuke > 0.0f)
+            f.layer = runUnit<frames> (u.nk, u.snk, false, f.q0, f.q1, g.output, g.output, f);
     }
 
     if (route.serial)
@@ -198,43 +211,49 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
             f.x0[i] *= g.unit2Input;
             f.x1[i] *= gains.unit2SideInput;
         }
-        two = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
+        f.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
     }
     if (route.parallel)
     {
         float p0[frames], p1[frames];
         for (int i = 0; i < frames; ++i)
         {
-            p0[i] = g.unit2Input * dry0[i];
-            p1[i] = gains.unit2SideInput * dry1[i];
+            p0[i] = g.unit2Input * f.dry0[i];
+            p1[i] = gains.unit2SideInput * f.dry1[i];
         }
-        two = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
+        f.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
         for (int i = 0; i < frames; ++i)
         {
             f.x0[i] += g.unitBlend * (p0[i] - f.x0[i]);
             f.x1[i] += g.unitBlend * (p1[i] - f.x1[i]);
         }
     }
+}
 
+template <int frames>
+TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const GraphGains& g, bool pairMode,
+                                         GraphFrames<frames>& f, bool gather) noexcept
+{
     // Frame by frame: the NUKE blend, the key listen and the meters, which
     // gather each frame's reductions in the graph's order.
+    const bool unit2On = route.serial || route.parallel;
     for (int i = 0; i < frames; ++i)
     {
-        const auto first = stateAfter<frames> (i, one, u.u1, u.s1);
+        const auto first = stateAfter<frames> (i, f.unit1, u.u1, u.s1);
         if (gather && unit2On)
         {
-            const auto second = stateAfter<frames> (i, two, u.u2, u.s2);
+            const auto second = stateAfter<frames> (i, f.unit2, u.u2, u.s2);
             if (pairMode)
                 grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.s2.colourTracking, second.side.laneGrDb));
             grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2.colourTracking, second.main.laneGrDb));
         }
-        if (nukeOn)
+        if (g.nuke > 0.0f)
         {
-            f.x0[i] += g.nuke * (q0[i] - f.x0[i]);
-            f.x1[i] += g.nuke * (q1[i] - f.x1[i]);
+            f.x0[i] += g.nuke * (f.q0[i] - f.x0[i]);
+            f.x1[i] += g.nuke * (f.q1[i] - f.x1[i]);
             if (gather)
             {
-                const auto nuke = stateAfter<frames> (i, layer, u.nk, u.snk);
+                const auto nuke = stateAfter<frames> (i, f.layer, u.nk, u.snk);
                 if (pairMode)
                     grMain = std::max (grMain, g.nuke * gainReductionOf (u.snk.colourTracking, nuke.side.laneGrDb));
                 grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk.colourTracking, nuke.main.laneGrDb));
@@ -251,8 +270,6 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
             if (pairMode)
                 grMain = std::max (grMain, std::max (f.cv[i], gainReductionOf (u.s1.colourTracking, first.side.laneGrDb)));
         }
-        if (ms)
-            decodeMidSide (f.x0[i], f.x1[i]);
     }
 }
 

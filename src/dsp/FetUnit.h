@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dsp/Calibration.h"
+#include "dsp/Choices.h"
 #include "dsp/SettingsFields.h"
 #include "dsp/Simd4.h"
+#include "dsp/Voicing.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
         float attackUs = 250.0f;      // 20 (fastest) to 800 (slowest)
         float releaseMs = 300.0f;     // 50 (fastest) to 1100 (slowest)
         int ratioMask = 1;            // key 1 in bit 0 ... key 4 in bit 3
-        int era = 1;                  // 0 Rev A, 1 Rev D/LN, 2 Rev F, 3 AE
+        int era = choices::indexOf (choices::Era::revDln);
         float fetDrive = 0.3f;        // 0.3 is the nominal amount
         float xfmrDrive = 0.3f;       // 0.3 is the nominal amount
         float headroomDbfs = -18.0f;
@@ -40,10 +42,10 @@ public:
         float scTiltDb = 0.0f;
         bool dualMono = false;
         float link = 1.0f;
-        int tolerance = 0;            // 0 or less off, 1 light, other vintage
+        int tolerance = choices::indexOf (choices::Tolerance::off); // below off counts as off, above light as vintage
         int unitSerial = 412;
         float punch = 0.0f;
-        int voicing = 5;
+        int voicing = voicing::latest;
 
         /** Field by field; floats compare with ==, so a NaN field never
             compares equal. */
@@ -403,6 +405,9 @@ private:
     /** Detector, gain computer and ballistics of one whole frame: the lane
         gains in elements 0 and 1, the own-versus-linked gains in 2 and 3. */
     Vec4 frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept;
+    /** The punch detector, the glide tick and the key filter of a whole
+        frame: both lanes' key levels in dB, in elements 0 and 1. */
+    Vec4 frameKeyLevels (const float (&x)[2], const float* key, bool& ticked) noexcept;
     Vec4 pairGains (FetUnit& side, float x0, float x1, const float* mainKey, const float* sideKey, float lookaheadDb,
                     float& ratio0, float& ratio1) noexcept;
     void refreshPairConstants (const FetUnit& side) noexcept;

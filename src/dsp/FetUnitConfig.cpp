@@ -3,6 +3,7 @@
 #include "dsp/Choices.h"
 #include "dsp/FetUnit.h"
 #include "dsp/FetMath.h"
+#include "dsp/Voicing.h"
 #include "dsp/WornSerial.h"
 
 #include <algorithm>
@@ -102,6 +103,47 @@ int singleKeyEntry (int mask, bool ae) noexcept
         default: return -1;
     }
 }
+
+/** A ratio row as the voicing reshapes it: the row, whether the measured
+    tables set it, and the trim of the FET drive that goes with it. */
+struct VoicedRow
+{
+    cal::RatioRow row;
+    bool measured;
+    float driveTrim;
+};
+
+VoicedRow voicedRatioRow (cal::RatioRow row, int v, int era, int rawMask) noexcept
+{
+    VoicedRow voiced { row, false, 1.0f };
+    auto& r = voiced.row;
+    if (voicing::correctedRatios (v))
+        r.ratio *= cal::ratioCorrectionV2 (era, rawMask);
+    if (! voicing::measuredRatios (v))
+        return voiced;
+
+    voiced.measured = true;
+    if (rawMask <= 14)
+    {
+        r.ratio = (r.ratio - 1.0f) * 0.93f + 1.0f;
+        if (const int entry = singleKeyEntry (rawMask, cal::isAeEra (era)); entry >= 0)
+        {
+            const auto i = static_cast<std::size_t> (entry);
+            if (FetUnit::v4SingleRatio[i] > 0.0f)
+                r.ratio = FetUnit::v4SingleRatio[i];
+            if (FetUnit::v4SingleThr[i] > -50.0f)
+                r.thresholdOffsetDb = FetUnit::v4SingleThr[i];
+        }
+        return voiced;
+    }
+
+    // All keys pressed.
+    r.ratio *= 0.75f;
+    r.thresholdOffsetDb += 2.5f;
+    r.releaseScale *= (voicing::overshootingAllButtons (v) ? 0.5f : 5.0f);
+    voiced.driveTrim = 0.81f;
+    return voiced;
+}
 } // namespace
 
 FetUnit::FetUnit() noexcept
@@ -132,42 +174,20 @@ void FetUnit::setSettings (const Settings& s) noexcept
 
     const int v = clean.voicing;
     const int rawMask = clean.ratioMask;
-    const bool ae = cal::isAeEra (clean.era);
     const int era = cal::clampedEra (clean.era);
 
     eraRow = cal::eraRowFor (clean.era);
     ratioRow = cal::ratioRowFor (clean.era, rawMask);
 
-    bool adjusted = false;
-    float driveTrim = 1.0f;
-    if (v >= 2)
-        ratioRow.ratio *= cal::ratioCorrectionV2 (clean.era, rawMask);
-    if (v >= 4 && rawMask <= 14)
-    {
-        ratioRow.ratio = (ratioRow.ratio - 1.0f) * 0.93f + 1.0f;
-        adjusted = true;
-        if (const int entry = singleKeyEntry (rawMask, ae); entry >= 0)
-        {
-            const auto i = static_cast<std::size_t> (entry);
-            if (v4SingleRatio[i] > 0.0f)
-                ratioRow.ratio = v4SingleRatio[i];
-            if (v4SingleThr[i] > -50.0f)
-                ratioRow.thresholdOffsetDb = v4SingleThr[i];
-        }
-    }
-    else if (v >= 4)
-    {
-        ratioRow.ratio *= 0.75f;
-        ratioRow.thresholdOffsetDb += 2.5f;
-        ratioRow.releaseScale *= (v == 4 ? 0.5f : 5.0f);
-        driveTrim = 0.81f;
-        adjusted = true;
-    }
+    const auto voiced = voicedRatioRow (ratioRow, v, clean.era, rawMask);
+    ratioRow = voiced.row;
+    const bool adjusted = voiced.measured;
+    const float driveTrim = voiced.driveTrim;
 
     compressing = ratioRow.ratio > 1.0f && ! clean.colorOnly;
 
     const bool wasTracking = colourTracking;
-    colourTracking = clean.colorOnly && ratioRow.ratio > 1.0f && v >= 2;
+    colourTracking = clean.colorOnly && ratioRow.ratio > 1.0f && voicing::colourTracksLevel (v);
     if (colourTracking && ! wasTracking)
     {
         // Start at the level compression had reached, so that switching to
@@ -188,13 +208,13 @@ void FetUnit::setSettings (const Settings& s) noexcept
     const double w = 2.0 * weight;
     double even = static_cast<double> (eraRow.fetEvenBase) * c * (1.0 + w);
     double odd = 0.0;
-    if (v >= 2)
+    if (voicing::cubicFetTerm (v))
     {
         double k = 6.0 * weight + 0.1;
         double kOdd = k;
         if (adjusted)
         {
-            k = v == 4 ? 17.0 + w : (24.3 + w) * static_cast<double> (driveTrim);
+            k = voicing::overshootingAllButtons (v) ? 17.0 + w : (24.3 + w) * static_cast<double> (driveTrim);
             kOdd = 1.15 * (w + 1.7);
         }
         even *= 0.1 * k;
@@ -251,10 +271,10 @@ void FetUnit::resetFetClipAntiAliasing() noexcept
 FetUnit::ToleranceDeviations FetUnit::toleranceDeviations (int tolerance, int serial, unsigned lane) noexcept
 {
     ToleranceDeviations d;
-    if (tolerance <= 0)
+    if (tolerance <= choices::indexOf (choices::Tolerance::off))
         return d;
 
-    const float spread = tolerance == 1 ? 1.0f : 3.0f;
+    const float spread = tolerance == choices::indexOf (choices::Tolerance::light) ? 1.0f : 3.0f;
     const int s = serials::partsSerial (serial);
 
     if (s == 1)
@@ -300,17 +320,17 @@ double attackLogPosition (double attackUs) noexcept
     return std::log (800.0 / std::max (attackUs, 20.0)) / std::log (40.0);
 }
 
-/** Pole of the output low-pass: the era's top corner up to voicing 1, from
-    voicing 4 on a one-pole that is 2 dB down at 20 kHz, otherwise none. */
+/** Pole of the output low-pass: the era's top corner or a one-pole that is
+    2 dB down at 20 kHz, as the voicing says, otherwise none. */
 float outputLowpassPoleFor (int v, const cal::EraRow& era, double sr) noexcept
 {
     float lowpass = 0.0f;
-    if (v <= 1)
+    if (voicing::eraTopLowpass (v))
     {
         if (0.4 * sr > static_cast<double> (era.topLowpassHz))
             lowpass = poleOf (era.topLowpassHz, sr);
     }
-    else if (v >= 4 && 0.45 * sr > 20000.0)
+    else if (voicing::airLowpass (v) && 0.45 * sr > 20000.0)
     {
         // Pole of the one-pole low-pass that is 2 dB down at 20 kHz.
         const double g = 0.6309573650360107;
@@ -338,19 +358,19 @@ void FetUnit::updateCoefficients() noexcept
 
 void FetUnit::updateOvershootAndHold() noexcept
 {
-    // Overshoot of the all-buttons mode at voicing 4, only at fast attacks.
+    // Overshoot of the all-buttons mode, only at fast attacks.
     const int v = settings.voicing;
     const double sr = sampleRate;
     const bool allButtons = settings.ratioMask >= 15;
     overshootAmount = 0.0f;
-    if (v == 4 && allButtons)
+    if (voicing::overshootingAllButtons (v) && allButtons)
     {
         const double x = std::clamp (attackLogPosition (static_cast<double> (settings.attackUs)), 0.0, 1.0);
         const double o = std::clamp ((x - 0.5) / 0.3333333, 0.0, 1.0);
         overshootAmount = static_cast<float> (0.7 * o * o * (3.0 - 2.0 * o));
     }
     overshootCoef = coefOf (overshootSeconds, sr);
-    holdSamples = (v >= 4 && allButtons) ? nearestInt (allButtonsHoldSeconds * sr) : 0;
+    holdSamples = (voicing::allButtonsHold (v) && allButtons) ? nearestInt (allButtonsHoldSeconds * sr) : 0;
 }
 
 void FetUnit::updateAttack() noexcept
@@ -363,15 +383,15 @@ void FetUnit::updateAttack() noexcept
 
     // The attack's time constant
     const double p = std::clamp ((a - 20.0) / 780.0, 0.0, 1.0);
-    const double j = v < 3 ? 7.0 : 7.0 - 5.0 * std::pow (1.0 - p, 12.0);
+    const double j = voicing::shapedAttack (v) ? 7.0 - 5.0 * std::pow (1.0 - p, 12.0) : 7.0;
     const double attackScale = static_cast<double> (ratioRow.attackScale);
     const bool slowAttack = eraRow.slowAttackMs > 0.0f && a >= 790.0;
     double tauA = 0.0;
     if (slowAttack)
     {
-        tauA = static_cast<double> (eraRow.slowAttackMs) * 0.001 * (v >= 3 ? 3.0 : 1.0);
+        tauA = static_cast<double> (eraRow.slowAttackMs) * 0.001 * (voicing::shapedAttack (v) ? 3.0 : 1.0);
     }
-    else if (v < 4)
+    else if (! voicing::logAttackAxis (v))
     {
         tauA = a * 1e-6 * j * attackScale;
     }
@@ -384,10 +404,10 @@ void FetUnit::updateAttack() noexcept
     }
     attackCoef = coefOf (tauA, sr);
 
-    // The second, slower part of voicings 2 and 3's two-part attack
-    if ((v == 2 || v == 3) && ! slowAttack)
+    // The second, slower part of a two-stage attack
+    if (voicing::twoStageAttack (v) && ! slowAttack)
     {
-        const double m = v == 2 ? 1.0 : 1.0 - 0.75 * p;
+        const double m = voicing::shapedAttack (v) ? 1.0 - 0.75 * p : 1.0;
         attack2Coef = coefOf ((1.0 + 3.6 * std::sqrt (p) * m) * tauA, sr);
     }
     else
@@ -398,16 +418,12 @@ void FetUnit::updateAttack() noexcept
     // The all-buttons mode bounds both parts
     if (allButtons)
     {
-        const double k = v < 4 ? 0.15 : 0.1;
+        const double k = voicing::logAttackAxis (v) ? 0.1 : 0.15;
         const auto attackFloor = static_cast<float> (1.0 - k / (1.32 * ratio));
         attackCoef = std::max (attackFloor, attackCoef);
         attack2Coef = std::max (attackFloor, attack2Coef);
-        lowBandWeight = (v == 2 || v == 3) ? -0.085f : 0.0f;
     }
-    else
-    {
-        lowBandWeight = v >= 2 ? -0.085f : 0.0f;
-    }
+    lowBandWeight = voicing::lowBandTerm (v, allButtons) ? -0.085f : 0.0f;
 
     // With the internal key the detector sees its own reduction one frame
     // later, through a slope of R' - 1: a step of (1 - c) towards the target
@@ -431,7 +447,7 @@ void FetUnit::updateRelease() noexcept
 
     double tauR = static_cast<double> (eraRow.releaseScale) * static_cast<double> (ratioRow.releaseScale) * 0.001 * 10.9
                   * std::pow (std::max (r, 1.0), 0.644);
-    if (v >= 4)
+    if (voicing::releaseCorrectionTable (v))
     {
         const double u = std::log (1100.0 / std::clamp (r, 50.0, 1100.0)) / std::log (22.0);
         const double pos = 6.0 * std::clamp (u, 0.0, 1.0);
@@ -442,7 +458,7 @@ void FetUnit::updateRelease() noexcept
         tauR *= std::exp (std::log (hi) * f + std::log (lo) * (1.0 - f));
     }
     double h = 1.0;
-    if (v >= 3)
+    if (voicing::shortenedFastRelease (v))
     {
         const double q = (200.0 - r) / 150.0;
         if (q >= 0.0)
@@ -469,18 +485,18 @@ void FetUnit::updateColourSmoothing() noexcept
     const int v = settings.voicing;
     const double sr = sampleRate;
     lowBandPole = coefOf (lowBandSeconds, sr);
-    if (v >= 4)
+    if (voicing::smoothedCubic (v))
     {
         oddSmoothPole = coefOf (oddSmoothSeconds, sr);
         cubicSmoothPole = coefOf (cubicSmoothSeconds, sr);
-        dcTrackPole = v == 4 ? 0.0f : coefOf (dcTrackSeconds, sr);
+        dcTrackPole = voicing::dcCorrection (v) ? coefOf (dcTrackSeconds, sr) : 0.0f;
     }
     else
     {
         oddSmoothPole = cubicSmoothPole = dcTrackPole = 0.0f;
     }
-    outputCubic = v >= 2 ? 0.042f : 0.0f;
-    limiterK = (v >= 2 && headroomGain > 0.0f) ? 1.5f * eraRow.fetClipDrive / headroomGain : 0.0f;
+    outputCubic = voicing::outputCubicAndLimiter (v) ? 0.042f : 0.0f;
+    limiterK = (voicing::outputCubicAndLimiter (v) && headroomGain > 0.0f) ? 1.5f * eraRow.fetClipDrive / headroomGain : 0.0f;
 }
 
 void FetUnit::updatePunch() noexcept
@@ -489,7 +505,7 @@ void FetUnit::updatePunch() noexcept
     const double ratio = static_cast<double> (ratioRow.ratio);
     const bool allButtons = settings.ratioMask >= 15;
     punchActive = settings.punch > 0.0f && (ratio >= 12.0 || allButtons);
-    punchLong = settings.voicing >= 5;
+    punchLong = voicing::longPunch (settings.voicing);
     punchPeakRelease = coefOf (punchLong ? 0.01 : 0.003, sr);
     punchEnvelopeCoef = coefOf (punchLong ? 0.02 : 0.015, sr);
     punchHoldSamples = nearestInt (punchHoldSeconds * sr);
@@ -503,8 +519,9 @@ void FetUnit::updateLaneColour() noexcept
     const auto& s = settings;
     const int v = s.voicing;
     const double sr = sampleRate;
-    const float u = (v >= 3 && s.era == 2 ? 0.55f : 1.0f) * (v >= 2 ? 0.6f : 1.0f);
-    const float y = v >= 2 ? 0.3f : 1.0f;
+    const float u = (voicing::lowerRevFCorners (v) && s.era == choices::indexOf (choices::Era::revF) ? 0.55f : 1.0f)
+                  * (voicing::lowerCorners (v) ? 0.6f : 1.0f);
+    const float y = voicing::cubicFetTerm (v) ? 0.3f : 1.0f;
     const float lowpass = outputLowpassPoleFor (v, eraRow, sr);
 
     const double f0 = std::min (0.4 * sr, static_cast<double> (eraRow.presenceHz));
@@ -551,7 +568,7 @@ void FetUnit::updateSidechainFilter() noexcept
     tiltPole = poleOf (tiltCornerHz, sr);
     tiltLowGain = static_cast<float> (std::pow (10.0, -static_cast<double> (s.scTiltDb) / 40.0));
     tiltHighGain = static_cast<float> (std::pow (10.0, static_cast<double> (s.scTiltDb) / 40.0));
-    keyFloor = s.voicing >= 5 ? keyFloorGain : 0.0f;
+    keyFloor = voicing::keyFloor (s.voicing) ? keyFloorGain : 0.0f;
 }
 
 //==============================================================================
@@ -595,7 +612,7 @@ void FetUnit::packLanes() noexcept
     ++version;
 
     std::uint32_t f = 0;
-    if (settings.voicing >= 2)
+    if (voicing::cubicFetTerm (settings.voicing))
         f |= flagVoicing2;
     if (oversampled)
         f |= flagAntiAliased;

@@ -7,6 +7,7 @@
 
 #include "dsp/FetMath.h"
 #include "dsp/FetUnit.h"
+#include "dsp/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +153,7 @@ TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target, bool extern
     if (! held)
     {
         const int v = settings.voicing;
-        if (v == 2 || v == 3)
+        if (voicing::twoStageAttack (v))
         {
             const float half = target * 0.5f;
             auto& a = attackPartA[n];
@@ -163,7 +164,7 @@ TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target, bool extern
         }
         else
         {
-            if (v >= 4 && holdSamples > 0)
+            if (voicing::allButtonsHold (v) && holdSamples > 0)
             {
                 if (target >= g - 0.5f)
                 {
@@ -176,7 +177,7 @@ TORVA_DSP_HOT void FetUnit::moveReduction (unsigned n, float target, bool extern
                 }
             }
             g = target + (g - target) * (g < target ? attack : releaseCoef[n]);
-            if (v >= 4)
+            if (voicing::allButtonsHold (v))
             {
                 attackPartA[n] = g;
                 attackPartB[n] = 0.0f;

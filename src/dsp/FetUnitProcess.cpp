@@ -4,6 +4,7 @@
 #include "dsp/FetColourStage.h"
 #include "dsp/FetUnit.h"
 #include "dsp/FetUnitDetector.h"
+#include "dsp/Voicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ void FetUnit::stepGlides() noexcept
 }
 
 //==============================================================================
-[[gnu::always_inline]] inline Vec4 FetUnit::frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept
+[[gnu::always_inline]] inline Vec4 FetUnit::frameKeyLevels (const float (&x)[2], const float* key, bool& ticked) noexcept
 {
     if (punchActive)
         for (unsigned n = 0; n < 2; ++n)
@@ -57,21 +58,25 @@ void FetUnit::stepGlides() noexcept
 
     ticked = glideTick();
 
-    const bool externalKey = key != nullptr;
     float keyMagnitude[2];
     for (unsigned n = 0; n < 2; ++n)
     {
-        const float k = externalKey ? finiteOrZero (key[n])
-                                    : feedback[n] * (colourTracking ? trackGain[n] : ownLinkGain[n] * overshootGain[n]);
+        const float k = key != nullptr ? finiteOrZero (key[n])
+                                       : feedback[n] * (colourTracking ? trackGain[n] : ownLinkGain[n] * overshootGain[n]);
         const float out = filterKey (n, k);
         keyMagnitude[n] = std::max (std::fabs (out), keyFloorLevel[n]) + levelGuard;
     }
     // Both lanes' levels in one pass.
-    const Vec4 levels = fetmath::level (Vec4::lanes (keyMagnitude[0], keyMagnitude[1]));
+    return fetmath::level (Vec4::lanes (keyMagnitude[0], keyMagnitude[1]));
+}
+
+[[gnu::always_inline]] inline Vec4 FetUnit::frameGains (const float (&x)[2], const float* key, float v, bool& ticked) noexcept
+{
+    const Vec4 levels = frameKeyLevels (x, key, ticked);
     const float levelDb[2] { levels.lane0(), levels.lane1() };
+    const bool externalKey = key != nullptr;
 
     const float u = settings.dualMono ? 0.0f : std::clamp (settings.link, 0.0f, 1.0f);
-    const int voicing = settings.voicing;
     float linked[2] { 0.0f, 0.0f };
     float extra[2] { 0.0f, 0.0f };
     // The applied reduction each lane would have on its own (shared-mean link
@@ -85,7 +90,7 @@ void FetUnit::stepGlides() noexcept
         clearReduction();
         linked[0] = linked[1] = std::max (v, 0.0f);
     }
-    else if (voicing >= 4 && compressing && ! colourTracking && u > 0.0f)
+    else if (voicing::meanLink (settings.voicing) && compressing && ! colourTracking && u > 0.0f)
     {
         // Each lane detects on its own; the reductions are shared by their mean.
         float own[2];

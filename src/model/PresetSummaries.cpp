@@ -191,7 +191,7 @@ juce::StringArray tagsFor (const juce::String& category, const juce::String& nam
         tags.add ("gentle");
     }
 
-    const auto dirty = roundedIndex (find (values, ids::era).value_or (1.0f)) <= 0 || keys.count == 4
+    const auto dirty = roundedIndex (find (values, ids::era).value_or (1.0f)) <= choices::indexOf (choices::Era::revA) || keys.count == 4
                     || above (values, ids::fetDrive, 45.0f) || above (values, ids::xfmrDrive, 45.0f);
     tags.add (dirty ? "dirty" : "clean");
 

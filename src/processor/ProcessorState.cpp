@@ -6,6 +6,7 @@
 
 #include "model/FactoryPresets.h"
 #include "model/Log.h"
+#include "model/ParameterChoices.h"
 #include "model/UnitSerials.h"
 #include "model/ParameterIds.h"
 #include "model/UserPresetsReader.h"
@@ -457,8 +458,10 @@ void TorvaProcessor::setStateInformation (const void* data, int sizeInBytes)
 void TorvaProcessor::restoreInstanceChoices (const juce::ValueTree& tree)
 {
     vuCalibration.store (torva::clampedInt (tree[vuCalibrationProp], 0, 4, 0));
-    meterMode[0].store (torva::clampedInt (tree[meterModeProp], 0, 3, 0));
-    meterMode[1].store (torva::clampedInt (tree[meterMode2Prop], 0, 3, 0));
+    constexpr auto firstMode = torva::choices::indexOf (torva::choices::MeterMode::gainReduction);
+    constexpr auto lastMode = torva::choices::indexOf (torva::choices::MeterMode::off);
+    meterMode[0].store (torva::clampedInt (tree[meterModeProp], firstMode, lastMode, firstMode));
+    meterMode[1].store (torva::clampedInt (tree[meterMode2Prop], firstMode, lastMode, firstMode));
     levelMatchAB.store (boolProperty (tree, levelMatchProp, false));
     outputSafety.store (boolProperty (tree, outputSafetyProp, false));
 
@@ -470,7 +473,8 @@ void TorvaProcessor::restoreInstanceChoices (const juce::ValueTree& tree)
 
     unitChosen.store (boolProperty (tree, unitChosenProp, true));
     tooltipsOn.store (boolProperty (tree, tooltipsProp, true));
-    voicing.store (torva::clampedInt (tree[voicingProp], 1, 5, 1));
+    voicing.store (torva::clampedInt (tree[voicingProp], torva::dsp::voicing::first, torva::dsp::voicing::latest,
+                                      torva::dsp::voicing::first));
 }
 
 void TorvaProcessor::restoreControllerMap (juce::ValueTree& tree)

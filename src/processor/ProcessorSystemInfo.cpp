@@ -3,6 +3,7 @@
 #include "processor/ProcessorSystemInfo.h"
 
 #include "model/Log.h"
+#include "model/ParameterChoices.h"
 #include "model/ParameterIds.h"
 #include "model/Settings.h"
 #include "model/UnitSerials.h"
@@ -80,6 +81,9 @@ int channelsOf (const juce::AudioProcessor::Bus* bus)
 juce::String TorvaProcessor::getSystemInfo() const
 {
     using namespace torva::report;
+    using torva::choices::indexOf;
+    using torva::choices::Oversampling;
+    using torva::choices::Tolerance;
 
     juce::StringArray lines;
 
@@ -99,7 +103,8 @@ juce::String TorvaProcessor::getSystemInfo() const
     lines.add (cpu);
 
     lines.add (audioLine (getSampleRate(), getBlockSize(), getLatencySamples(),
-                          roundedChoice (apvts, torva::ids::os, 0, 2), isNonRealtime()));
+                          roundedChoice (apvts, torva::ids::os, indexOf (Oversampling::x1), indexOf (Oversampling::x4)),
+                          isNonRealtime()));
 
     const auto sidechainOn = getBusCount (true) > 1 && channelsOf (getBus (true, 1)) > 0;
     lines.add ("Layout: " + juce::String (channelsOf (getBus (true, 0))) + " in / "
@@ -110,7 +115,7 @@ juce::String TorvaProcessor::getSystemInfo() const
     const auto serial = unitChosen.load() ? roundedChoice (apvts, torva::ids::unitSerial, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
                                           : instanceSerial.load();
     lines.add ("Unit: " + unitSerialText (serial)
-               + ", tolerance " + tolerances[roundedChoice (apvts, torva::ids::tolerance, 0, 2)]
+               + ", tolerance " + tolerances[roundedChoice (apvts, torva::ids::tolerance, indexOf (Tolerance::off), indexOf (Tolerance::vintage))]
                + ", voicing " + juce::String (voicing.load()));
 
     lines.add ("Settings: " + torva::support::anonymisedPath (torva::settings::defaultFolder()));

@@ -346,10 +346,8 @@ void TorvaProcessor::applyInputLearnResult()
                             ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
                             : plainOf (raw.headroom);
 
-    // The engine's input gain is 10^((input - 24 + offset) / 20): this input
-    // brings the measured level to the target.
-    const auto input = target + 24.0f - measured
-                     - torva::cal::eraCharacter[static_cast<size_t> (era)].inputOffsetDb;
+    // The input whose gain brings the measured level to the target.
+    const auto input = torva::cal::inputForGainDb (target - measured, era);
     setParameterPlain (ids::input, juce::jlimit (0.0f, 48.0f, input));
 
     if (plainOf (raw.delta) < 0.5f && parameterPlain (ids::scListen) < 0.5f)

@@ -1,6 +1,7 @@
 #include "ui/FacePlatePaint.h"
 
 #include "model/NearlyEqual.h"
+#include "model/ParameterChoices.h"
 #include "ui/Realism.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ namespace
     bool warmTint (int era) noexcept
     {
         // Rev D/LN and AE age towards brown, Rev A and Rev F towards grey.
-        return era == 1 || era == 3;
+        return era == choices::indexOf (choices::Era::revDln) || era == choices::indexOf (choices::Era::ae);
     }
 
     void drawVignettesAndSmudges (juce::Graphics& g, int era, double w)

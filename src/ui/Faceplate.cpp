@@ -353,8 +353,8 @@ void Faceplate::addMeterKeys()
     {
         auto& key = meterKeys[static_cast<size_t> (m)];
         key = std::make_unique<KeyButton>();
-        key->topKey = m == 0;
-        key->redLamp = m == 3;
+        key->topKey = m == choices::indexOf (choices::MeterMode::gainReduction);
+        key->redLamp = m == choices::indexOf (choices::MeterMode::off);
         key->setBounds (720, 60 + 37 * m, 38, 49);
         key->setTooltip (utf8 (tips[m]));
         key->onClick = [this, m] { meterKeyClicked (m); };

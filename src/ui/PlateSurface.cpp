@@ -1,4 +1,5 @@
 #include "ui/PlateSurface.h"
+#include "model/ParameterChoices.h"
 
 #include "ui/PlateLegends.h"
 #include "ui/Realism.h"
@@ -36,7 +37,7 @@ namespace
                                                                 { 17.0f, 45.0f }, { 17.0f, 235.0f },
                                                                 { 883.0f, 45.0f }, { 883.0f, 235.0f } } };
 
-    constexpr int aeEra = 3;
+    constexpr int aeEra = choices::indexOf (choices::Era::ae);
 
     float f (double v) noexcept { return static_cast<float> (v); }
 

@@ -1,6 +1,7 @@
 #include "ui/VuMeter.h"
 
 #include "dsp/Calibration.h"
+#include "model/ParameterChoices.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Brand.h"
 #include "ui/Realism.h"
@@ -11,6 +12,10 @@
 
 namespace torva::ui
 {
+using choices::Era;
+using choices::indexOf;
+using choices::MeterMode;
+
 namespace
 {
     const juce::Colour slate { 0xff2f3a40 };
@@ -168,13 +173,13 @@ float VuMeter::reading() const noexcept
     const auto unitIndex = unit == 2 ? 1 : 0;
     const auto mode = processor.meterMode[static_cast<std::size_t> (unitIndex)].load();
 
-    if (mode == 0)
+    if (mode == indexOf (MeterMode::gainReduction))
     {
         const auto gr = gainReduction();
         return gr < 20.0f ? -gr : -20.0f; // NaN fails the comparison: the left stop
     }
 
-    if (mode != 1 && mode != 2)
+    if (mode != indexOf (MeterMode::output8) && mode != indexOf (MeterMode::output4))
         return -20.0f; // off, or a mode this meter does not know
 
     const auto rawOf = [] (const std::atomic<float>* value) { return value != nullptr ? value->load() : 0.0f; };
@@ -184,7 +189,7 @@ float VuMeter::reading() const noexcept
     if (rawOf (processor.raw.headroomAuto) > 0.5f)
     {
         const auto eraValue = rawOf (unit == 2 ? processor.raw.era2 : processor.raw.era);
-        const auto eraIndex = std::isfinite (eraValue) ? juce::jlimit (0, 3, static_cast<int> (std::lround (eraValue))) : 0;
+        const auto eraIndex = std::isfinite (eraValue) ? torva::cal::clampedEra (static_cast<int> (std::lround (eraValue))) : 0;
         headroom = torva::cal::autoHeadroomDbfs[static_cast<std::size_t> (eraIndex)];
     }
 
@@ -194,7 +199,7 @@ float VuMeter::reading() const noexcept
 
     const auto level = processor.outputLevel.load();
     const auto levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
-    const auto reference = mode == 1 ? 8.0f : 4.0f;
+    const auto reference = mode == indexOf (MeterMode::output8) ? 8.0f : 4.0f;
     return levelDb - headroom - reference + 4.0f;
 }
 
@@ -281,7 +286,7 @@ void VuMeter::paint (juce::Graphics& g)
 
         const auto mode = processor.meterMode[unit == 2 ? 1u : 0u].load();
 
-        if (mode == 0)
+        if (mode == indexOf (MeterMode::gainReduction))
         {
             const auto peakAngle = peakGr > 20.0f ? leftStop : angleFor (-peakGr);
             g.setColour (argb (0xccc0321f));
@@ -326,7 +331,7 @@ void VuMeter::paint (juce::Graphics& g)
             g.fillRect (local);
         }
 
-        if (era > 2)
+        if (era >= indexOf (Era::ae))
         {
             g.setColour (argb (0x08ffffff));
         }

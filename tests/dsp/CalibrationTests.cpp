@@ -69,3 +69,16 @@ TEST (Calibration, automaticHeadroomIsHigherOnlyOnTheFirstEra)
     for (int era = 1; era < 8; ++era)
         EXPECT_EQ (autoHeadroomDbfs[static_cast<std::size_t> (clampedEra (era))], -18.0f) << era;
 }
+
+TEST (Calibration, learnsInputSettingThatGivesBackTheGainTheEngineApplies)
+{
+    // INPUT 24 dB adds nothing of its own; only the era's offset remains.
+    for (int era = -1; era <= 4; ++era)
+        EXPECT_FLOAT_EQ (inputGainDb (24.0f, era), eraRowFor (era).inputOffsetDb) << "era " << era;
+
+    // LEARN's INPUT, run forward again, gives the gain it was asked for.
+    for (int era = 0; era < numEras; ++era)
+        for (const float gainDb : { -30.0f, -6.5f, 0.0f, 4.25f, 19.0f })
+            EXPECT_NEAR (inputGainDb (inputForGainDb (gainDb, era), era), gainDb, 1.0e-5f)
+                << "era " << era << ", gain " << gainDb;
+}
