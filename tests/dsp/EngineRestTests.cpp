@@ -16,49 +16,13 @@
 
 using torva::dsp::Engine;
 using torva::dsp::FetUnit;
+using torva::test::driveToRest;
 using torva::test::preparedEngine;
+using torva::test::runSilentBlock;
 using torva::test::testSignal;
 
 namespace
 {
-void flushUnits (Engine& e)
-{
-    for (FetUnit* u : { &e.unit, &e.nukeUnit, &e.unit2, &e.prevUnit, &e.prevUnit2, &e.prevNukeUnit, &e.sideUnit,
-                        &e.sideNukeUnit, &e.prevSideUnit, &e.prevSideNukeUnit, &e.side2Unit, &e.prevSide2Unit })
-        u->flushTinyState (0.0f);
-}
-
-bool isSilent (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (b.getSample (c, i) != 0.0f)
-                return false;
-    return true;
-}
-
-/** One block the way the processor runs it while it looks for rest: store the
-    probe, apply the settings, then skip (when resting and the probe holds) or
-    process, flushing the units after silent input. Returns true when the block
-    was skipped. `resting` follows the processor's rule. */
-bool runSilentBlock (Engine& e, const Engine::Settings& s, juce::AudioBuffer<float>& b, bool& resting, bool mayRest)
-{
-    b.clear();
-    e.storeRestProbe();
-    e.setSettings (s, false);
-    if (resting && mayRest && e.restProbeHolds())
-    {
-        e.skipRestingBlock (b.getNumSamples());
-        return true;
-    }
-    resting = false;
-    e.process (b, b.getNumChannels(), nullptr);
-    flushUnits (e);
-    if (isSilent (b) && e.restProbeHolds())
-        resting = true;
-    return false;
-}
-
 /** Whole units compared byte for byte, except the addresses of the units
     whose constants they joined (the split partner, the second pair), which
     differ between two engines by nature. */
@@ -205,10 +169,7 @@ TEST (EngineRest, anythingThatWouldMoveTheOutputKeepsOrWakesTheEngine)
 
         juce::ScopedNoDenormals noDenormals;
         juce::AudioBuffer<float> b (2, 512);
-        bool resting = false;
-        for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
-            runSilentBlock (*e, s, b, resting, true);
-        ASSERT_TRUE (resting);
+        ASSERT_TRUE (driveToRest (*e, s, b));
 
         c.whileResting (*e, s);
         e->storeRestProbe();
@@ -270,10 +231,7 @@ TEST (EngineRest, unitsThatRanOrWereFlushedAfterTheProbeAreComparedAgain)
 
     juce::ScopedNoDenormals noDenormals;
     juce::AudioBuffer<float> b (2, 512);
-    bool resting = false;
-    for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
-        runSilentBlock (*e, s, b, resting, true);
-    ASSERT_TRUE (resting);
+    ASSERT_TRUE (driveToRest (*e, s, b));
 
     // Resting: the probe is stored, the same settings change nothing.
     e->storeRestProbe();
@@ -290,10 +248,7 @@ TEST (EngineRest, unitsThatRanOrWereFlushedAfterTheProbeAreComparedAgain)
 
     // A unit written directly (as the processor's flush does) counts once
     // the writer says so.
-    resting = false;
-    for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
-        runSilentBlock (*e, s, b, resting, true);
-    ASSERT_TRUE (resting);
+    ASSERT_TRUE (driveToRest (*e, s, b));
     e->storeRestProbe();
     e->unit.feedback[0] = 1.0f;
     e->unitsMayHaveMoved = true;

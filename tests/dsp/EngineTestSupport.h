@@ -72,4 +72,55 @@ inline float runInBlocks (dsp::Engine& e, juce::AudioBuffer<float>& b, int block
     }
     return gr;
 }
+/** Flushes the tiny states of every unit, as the processor does after a
+    block of silent input. */
+inline void flushUnits (dsp::Engine& e)
+{
+    for (dsp::FetUnit* u : { &e.unit, &e.nukeUnit, &e.unit2, &e.prevUnit, &e.prevUnit2, &e.prevNukeUnit, &e.sideUnit,
+                             &e.sideNukeUnit, &e.prevSideUnit, &e.prevSideNukeUnit, &e.side2Unit, &e.prevSide2Unit })
+        u->flushTinyState (0.0f);
+}
+
+/** Every sample of every channel exactly zero. */
+inline bool isAllZero (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (b.getSample (c, i) != 0.0f)
+                return false;
+    return true;
+}
+
+/** One block the way the processor runs it while it looks for rest: store the
+    probe, apply the settings, then skip (when resting and the probe holds) or
+    process, flushing the units after silent input. Returns true when the block
+    was skipped. `resting` follows the processor's rule. */
+inline bool runSilentBlock (dsp::Engine& e, const dsp::Engine::Settings& s, juce::AudioBuffer<float>& b, bool& resting,
+                            bool mayRest)
+{
+    b.clear();
+    e.storeRestProbe();
+    e.setSettings (s, false);
+    if (resting && mayRest && e.restProbeHolds())
+    {
+        e.skipRestingBlock (b.getNumSamples());
+        return true;
+    }
+    resting = false;
+    e.process (b, b.getNumChannels(), nullptr);
+    flushUnits (e);
+    if (isAllZero (b) && e.restProbeHolds())
+        resting = true;
+    return false;
+}
+
+/** Silent blocks of b's size until the engine rests (at most 2000); false if
+    it never does. */
+inline bool driveToRest (dsp::Engine& e, const dsp::Engine::Settings& s, juce::AudioBuffer<float>& b)
+{
+    bool resting = false;
+    for (int blocks = 0; ! resting && blocks < 2000; ++blocks)
+        runSilentBlock (e, s, b, resting, true);
+    return resting;
+}
 } // namespace torva::test

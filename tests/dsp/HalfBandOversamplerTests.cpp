@@ -4,6 +4,7 @@
 // factor, channel count, block size and kind of material.
 
 #include "dsp/HalfBandOversampler.h"
+#include "support/SameBits.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,6 +21,8 @@ using torva::dsp::HalfBandOversampler;
 
 namespace
 {
+using torva::test::sameBits;
+
 constexpr int maxBlock = 4096;
 
 enum class Material
@@ -60,17 +63,6 @@ std::vector<std::vector<float>> makeMaterial (Material m, int channels, int leng
             x[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = v;
         }
     return x;
-}
-
-bool sameBits (const float* a, const float* b, int n, int& firstDifference)
-{
-    for (int i = 0; i < n; ++i)
-        if (std::bit_cast<std::uint32_t> (a[i]) != std::bit_cast<std::uint32_t> (b[i]))
-        {
-            firstDifference = i;
-            return false;
-        }
-    return true;
 }
 
 /** A non-linear step on the upsampled block, the same for both, so that the

@@ -10,4 +10,17 @@ inline bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof a) == 0;
 }
+
+/** Whether two runs of n floats are the same to the bit; where they are not,
+    `firstDifference` is the first index that differs. */
+inline bool sameBits (const float* a, const float* b, int n, int& firstDifference)
+{
+    for (int i = 0; i < n; ++i)
+        if (! sameBits (a[i], b[i]))
+        {
+            firstDifference = i;
+            return false;
+        }
+    return true;
+}
 } // namespace torva::test
