@@ -408,6 +408,7 @@ private:
 
     template <int frames>
     struct GraphFrames;
+    struct GraphStates;
     struct GraphBlock;
 
     void processUpsampledBlock (float* ch0, float* ch1, int numSamples, const float* key0, const float* key1,
@@ -420,12 +421,12 @@ private:
                    bool gather) noexcept;
     /** Unit 1 and the NUKE layer, then unit 2, on the frames. */
     template <int frames>
-    static void runGraphUnits (GraphUnits units, const Route& route, const GraphGains& g, bool pairMode,
-                               GraphFrames<frames>& f) noexcept;
+    static GraphStates runGraphUnits (GraphUnits units, const Route& route, const GraphGains& g, bool pairMode,
+                                      GraphFrames<frames>& f) noexcept;
     /** The NUKE blend, the key listen and the meters, frame by frame. */
     template <int frames>
     void leaveGraph (GraphUnits units, const Route& route, const GraphGains& g, bool pairMode, GraphFrames<frames>& f,
-                     bool gather) noexcept;
+                     const GraphStates& states, bool gather) noexcept;
 
     float unitStaticCurveDb (float x) const noexcept;
     void updateOutputLevel() noexcept;

@@ -26,16 +26,22 @@ struct Engine::GraphFrames
     float key[frames][2];
     bool keyed;
 
-    // On the way through: the dry frames, the NUKE layer's frames, and what
-    // each unit held after the first of two frames (see stateAfter).
+    // On the way through: the dry frames and the NUKE layer's frames.
     float dry0[frames], dry1[frames];
     float q0[frames], q1[frames];
-    FetUnit::PairFirstFrame unit1 {}, unit2 {}, layer {};
 
     /** Frame i's key for a whole unit (two floats), or null for the internal key. */
     const float* keyOf (int i) const noexcept { return keyed ? key[i] : nullptr; }
     /** Frame i's key for one lane of a split pair (one float), or null. */
     const float* laneKeyOf (int i, int lane) const noexcept { return keyed ? key[i] + lane : nullptr; }
+};
+
+/** What each unit of the graph held after the first of two frames (see
+    stateAfter); kept apart from the frames, whose samples the units take by
+    reference, so that what one frame never reads costs nothing. */
+struct Engine::GraphStates
+{
+    FetUnit::PairFirstFrame unit1 {}, unit2 {}, layer {};
 };
 
 /** Where the graph reads and writes a block: the (oversampled) channels, the
@@ -167,8 +173,8 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
         f.dry1[i] = f.q1[i] = f.x1[i];
     }
 
-    runGraphUnits (u, route, g, pairMode, f);
-    leaveGraph (u, route, g, pairMode, f, gather);
+    const auto states = runGraphUnits (u, route, g, pairMode, f);
+    leaveGraph (u, route, g, pairMode, f, states, gather);
 
     if (ms)
         for (int i = 0; i < frames; ++i)
@@ -176,9 +182,10 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
 }
 
 template <int frames>
-TORVA_GRAPH_HOT void Engine::runGraphUnits (GraphUnits u, const Route& route, const GraphGains& g, bool pairMode,
-                                            GraphFrames<frames>& f) noexcept
+TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const Route& route, const GraphGains& g,
+                                                           bool pairMode, GraphFrames<frames>& f) noexcept
 {
+    GraphStates states;
     // The units share no state, so each may take all the frames before the
     // next one does.
     const auto gains = g.perUnit (route, pairMode);
@@ -192,16 +199,16 @@ TORVA_GRAPH_HOT void Engine::runGraphUnits (GraphUnits u, const Route& route, co
                               f.laneKeyOf (i, 1), f.cv[i], &layerPair);
             if (i + 1 < frames)
             {
-                f.unit1 = stateOf (u.u1, u.s1);
-                f.layer = stateOf (u.nk, u.snk);
+                states.unit1 = stateOf (u.u1, u.s1);
+                states.layer = stateOf (u.nk, u.snk);
             }
         }
     }
     else
     {
-        f.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
+        states.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
         if (g.nuke > 0.0f)
-            f.layer = runUnit<frames> (u.nk, u.snk, false, f.q0, f.q1, g.output, g.output, f);
+            states.layer = runUnit<frames> (u.nk, u.snk, false, f.q0, f.q1, g.output, g.output, f);
     }
 
     if (route.serial)
@@ -211,7 +218,7 @@ TORVA_GRAPH_HOT void Engine::runGraphUnits (GraphUnits u, const Route& route, co
             f.x0[i] *= g.unit2Input;
             f.x1[i] *= gains.unit2SideInput;
         }
-        f.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
+        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
     }
     if (route.parallel)
     {
@@ -221,28 +228,29 @@ TORVA_GRAPH_HOT void Engine::runGraphUnits (GraphUnits u, const Route& route, co
             p0[i] = g.unit2Input * f.dry0[i];
             p1[i] = gains.unit2SideInput * f.dry1[i];
         }
-        f.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
+        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
         for (int i = 0; i < frames; ++i)
         {
             f.x0[i] += g.unitBlend * (p0[i] - f.x0[i]);
             f.x1[i] += g.unitBlend * (p1[i] - f.x1[i]);
         }
     }
+    return states;
 }
 
 template <int frames>
 TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const GraphGains& g, bool pairMode,
-                                         GraphFrames<frames>& f, bool gather) noexcept
+                                         GraphFrames<frames>& f, const GraphStates& states, bool gather) noexcept
 {
     // Frame by frame: the NUKE blend, the key listen and the meters, which
     // gather each frame's reductions in the graph's order.
     const bool unit2On = route.serial || route.parallel;
     for (int i = 0; i < frames; ++i)
     {
-        const auto first = stateAfter<frames> (i, f.unit1, u.u1, u.s1);
+        const auto first = stateAfter<frames> (i, states.unit1, u.u1, u.s1);
         if (gather && unit2On)
         {
-            const auto second = stateAfter<frames> (i, f.unit2, u.u2, u.s2);
+            const auto second = stateAfter<frames> (i, states.unit2, u.u2, u.s2);
             if (pairMode)
                 grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.s2.colourTracking, second.side.laneGrDb));
             grUnit2Block = std::max (grUnit2Block, gainReductionOf (u.u2.colourTracking, second.main.laneGrDb));
@@ -253,7 +261,7 @@ TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const
             f.x1[i] += g.nuke * (f.q1[i] - f.x1[i]);
             if (gather)
             {
-                const auto nuke = stateAfter<frames> (i, f.layer, u.nk, u.snk);
+                const auto nuke = stateAfter<frames> (i, states.layer, u.nk, u.snk);
                 if (pairMode)
                     grMain = std::max (grMain, g.nuke * gainReductionOf (u.snk.colourTracking, nuke.side.laneGrDb));
                 grMain = std::max (grMain, g.nuke * gainReductionOf (u.nk.colourTracking, nuke.main.laneGrDb));

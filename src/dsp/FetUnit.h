@@ -206,7 +206,15 @@ public:
         one colour pass. */
     void processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
                       const float* mainKey, const float* sideKey, float lookaheadDb,
-                      const SecondPair* second = nullptr) noexcept;
+                      const SecondPair* second = nullptr) noexcept
+    {
+        if (second == nullptr)
+            processOnePair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
+        else
+            processTwoPairs (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, second->main,
+                             second->side, second->left, second->right, second->mainOutputGain, second->sideOutputGain,
+                             second->mainKey, second->sideKey, lookaheadDb);
+    }
 
     /** What a caller of processPairFrames may need of the first frame: this
         unit's and the side unit's reductions and keys. */
@@ -380,8 +388,12 @@ public:
     std::array<std::int64_t, 4> twoPairsVersions;
 
 private:
+    void processOnePair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                         const float* mainKey, const float* sideKey, float lookaheadDb) noexcept;
     void processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                          const float* mainKey, const float* sideKey, float lookaheadDb, const SecondPair& second) noexcept;
+                          const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
+                          float& secondLeft, float& secondRight, float secondMainOutputGain, float secondSideOutputGain,
+                          const float* secondMainKey, const float* secondSideKey, float lookaheadDb) noexcept;
     /** Detector and gain computer of one lane of a split pair; returns the
         lane's linear gain and writes the colour-tracking level ratio. */
     float detectLane (unsigned lane, float input, const float* key, float lookaheadDb, float& levelRatioOut) noexcept;

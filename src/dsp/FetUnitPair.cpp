@@ -167,15 +167,9 @@ float FetUnit::detectLane (unsigned n, float input, const float* key, float look
     }
 }
 
-void FetUnit::processPair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                           const float* mainKey, const float* sideKey, float lookaheadDb, const SecondPair* second) noexcept
+void FetUnit::processOnePair (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
+                              const float* mainKey, const float* sideKey, float lookaheadDb) noexcept
 {
-    if (second != nullptr)
-    {
-        processTwoPairs (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb, *second);
-        return;
-    }
-
     if (flags != side.flags)
     {
         // Different feature sets cannot share one colour pass: each unit runs
@@ -219,9 +213,9 @@ FetUnit::PairFirstFrame FetUnit::processPairFrames (FetUnit& side, float& left, 
     // between the frames: frame by frame then.
     if (flags != side.flags || gliding || side.gliding)
     {
-        processPair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
+        processOnePair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
         const PairFirstFrame first { { laneGrDb, keySignal }, { side.laneGrDb, side.keySignal } };
-        processPair (side, nextLeft, nextRight, mainOutputGain, sideOutputGain, nextMainKey, nextSideKey, nextLookaheadDb);
+        processOnePair (side, nextLeft, nextRight, mainOutputGain, sideOutputGain, nextMainKey, nextSideKey, nextLookaheadDb);
         return first;
     }
 
@@ -266,18 +260,11 @@ FetUnit::PairFirstFrame FetUnit::processPairFrames (FetUnit& side, float& left, 
 }
 
 void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float mainOutputGain, float sideOutputGain,
-                               const float* mainKey, const float* sideKey, float lookaheadDb,
-                               const SecondPair& pair) noexcept
+                               const float* mainKey, const float* sideKey, FetUnit& second, FetUnit& secondSide,
+                               float& secondLeft, float& secondRight, float secondMainOutputGain,
+                               float secondSideOutputGain, const float* secondMainKey, const float* secondSideKey,
+                               float lookaheadDb) noexcept
 {
-    FetUnit& second = pair.main;
-    FetUnit& secondSide = pair.side;
-    float& secondLeft = pair.left;
-    float& secondRight = pair.right;
-    const float secondMainOutputGain = pair.mainOutputGain;
-    const float secondSideOutputGain = pair.sideOutputGain;
-    const float* const secondMainKey = pair.mainKey;
-    const float* const secondSideKey = pair.sideKey;
-
     const FetUnit* units[4] { this, &side, &second, &secondSide };
     bool distinct = true;
     for (int i = 0; i < 4; ++i)
@@ -286,8 +273,8 @@ void FetUnit::processTwoPairs (FetUnit& side, float& left, float& right, float m
 
     if (! distinct || flags != side.flags || second.flags != secondSide.flags || flags != second.flags)
     {
-        processPair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
-        second.processPair (secondSide, secondLeft, secondRight, secondMainOutputGain, secondSideOutputGain, secondMainKey,
+        processOnePair (side, left, right, mainOutputGain, sideOutputGain, mainKey, sideKey, lookaheadDb);
+        second.processOnePair (secondSide, secondLeft, secondRight, secondMainOutputGain, secondSideOutputGain, secondMainKey,
                             secondSideKey, lookaheadDb);
         return;
     }
