@@ -20,20 +20,27 @@ struct Engine::GraphFrames
 {
     static_assert (frames == 1 || frames == 2);
 
-    float x0[frames];
-    float x1[frames];
-    float cv[frames];
-    float key[frames][2];
+    /** One frame: its two lanes, its CATCH reduction and key, and on the way
+        through its dry copy, its NUKE layer's lanes and unit 2's parallel
+        lanes. Each frame's values sit together, as the units write them
+        one by one: a read across two frames would wait for both writes. */
+    struct Frame
+    {
+        float x0, x1;
+        float cv;
+        float key[2];
+        float dry0, dry1;
+        float q0, q1;
+        float p0, p1;
+    };
+
+    Frame frame[frames];
     bool keyed;
 
-    // On the way through: the dry frames and the NUKE layer's frames.
-    float dry0[frames], dry1[frames];
-    float q0[frames], q1[frames];
-
     /** Frame i's key for a whole unit (two floats), or null for the internal key. */
-    const float* keyOf (int i) const noexcept { return keyed ? key[i] : nullptr; }
+    const float* keyOf (int i) const noexcept { return keyed ? frame[i].key : nullptr; }
     /** Frame i's key for one lane of a split pair (one float), or null. */
-    const float* laneKeyOf (int i, int lane) const noexcept { return keyed ? key[i] + lane : nullptr; }
+    const float* laneKeyOf (int i, int lane) const noexcept { return keyed ? frame[i].key + lane : nullptr; }
 };
 
 /** What each unit of the graph held after the first of two frames (see
@@ -64,11 +71,12 @@ struct Engine::GraphBlock
         f.keyed = key0 != nullptr;
         for (int i = 0; i < frames; ++i)
         {
-            f.x0[i] = ch0[j + i];
-            f.x1[i] = twoChannels ? ch1[j + i] : f.x0[i];
-            f.cv[i] = catchDb != nullptr ? catchDb[(j + i) >> factorLog2] : 0.0f;
-            f.key[i][0] = f.keyed ? key0[j + i] : 0.0f;
-            f.key[i][1] = f.keyed ? key1[j + i] : 0.0f;
+            auto& x = f.frame[i];
+            x.x0 = ch0[j + i];
+            x.x1 = twoChannels ? ch1[j + i] : x.x0;
+            x.cv = catchDb != nullptr ? catchDb[(j + i) >> factorLog2] : 0.0f;
+            x.key[0] = f.keyed ? key0[j + i] : 0.0f;
+            x.key[1] = f.keyed ? key1[j + i] : 0.0f;
         }
         return f;
     }
@@ -78,8 +86,8 @@ struct Engine::GraphBlock
     {
         for (int i = 0; i < frames; ++i)
         {
-            ch0[j + i] = f.x0[i];
-            ch1[j + i] = twoChannels ? f.x1[i] : f.x0[i];
+            ch0[j + i] = f.frame[i].x0;
+            ch1[j + i] = twoChannels ? f.frame[i].x1 : f.frame[i].x0;
         }
     }
 };
@@ -110,27 +118,29 @@ template <int frames>
 }
 
 /** The frames through one unit on both lanes, or through a split pair (the
-    unit on lane 0, `side` on lane 1). Gives the state after the first of
-    two frames. */
+    unit on lane 0, `side` on lane 1): lanes a and b of each frame, in
+    place. Gives the state after the first of two frames. */
 template <int frames, typename Frames>
-[[gnu::always_inline]] inline FetUnit::PairFirstFrame runUnit (FetUnit& u, FetUnit& side, bool pairMode,
-                                                                float (&a)[frames], float (&b)[frames], float output,
-                                                                float sideOutput, const Frames& f) noexcept
+[[gnu::always_inline]] inline FetUnit::PairFirstFrame runUnit (FetUnit& u, FetUnit& side, bool pairMode, Frames& f,
+                                                                float Frames::Frame::*a, float Frames::Frame::*b,
+                                                                float output, float sideOutput) noexcept
 {
+    auto& x = f.frame[0];
     if constexpr (frames == 1)
     {
         if (pairMode)
-            u.processPair (side, a[0], b[0], output, sideOutput, f.laneKeyOf (0, 0), f.laneKeyOf (0, 1), f.cv[0]);
+            u.processPair (side, x.*a, x.*b, output, sideOutput, f.laneKeyOf (0, 0), f.laneKeyOf (0, 1), x.cv);
         else
-            u.processFrame (a[0], b[0], output, f.keyOf (0), f.cv[0]);
+            u.processFrame (x.*a, x.*b, output, f.keyOf (0), x.cv);
         return {};
     }
     else
     {
+        auto& y = f.frame[1];
         if (pairMode)
-            return u.processPairFrames (side, a[0], b[0], a[1], b[1], output, sideOutput, f.laneKeyOf (0, 0),
-                                        f.laneKeyOf (0, 1), f.laneKeyOf (1, 0), f.laneKeyOf (1, 1), f.cv[0], f.cv[1]);
-        const auto first = u.processFramePair (a[0], b[0], a[1], b[1], output, f.keyOf (0), f.keyOf (1), f.cv[0], f.cv[1]);
+            return u.processPairFrames (side, x.*a, x.*b, y.*a, y.*b, output, sideOutput, f.laneKeyOf (0, 0),
+                                        f.laneKeyOf (0, 1), f.laneKeyOf (1, 0), f.laneKeyOf (1, 1), x.cv, y.cv);
+        const auto first = u.processFramePair (x.*a, x.*b, y.*a, y.*b, output, f.keyOf (0), f.keyOf (1), x.cv, y.cv);
         return { first, first };
     }
 }
@@ -159,32 +169,33 @@ TORVA_GRAPH_HOT void Engine::runGraph (GraphUnits u, const Route& route, const G
     const bool pairMode = route.split && twoChannels;
 
     // The NUKE layer works on the dry frames, independent of unit 1 and unit 2.
-    for (int i = 0; i < frames; ++i)
+    for (auto& x : f.frame)
     {
         if (ms)
         {
             if (f.keyed)
-                encodeMidSide (f.key[i][0], f.key[i][1]);
-            encodeMidSide (f.x0[i], f.x1[i]);
+                encodeMidSide (x.key[0], x.key[1]);
+            encodeMidSide (x.x0, x.x1);
         }
         if (pairMode)
-            f.x1[i] *= g.sideInput;
-        f.dry0[i] = f.q0[i] = f.x0[i];
-        f.dry1[i] = f.q1[i] = f.x1[i];
+            x.x1 *= g.sideInput;
+        x.dry0 = x.q0 = x.x0;
+        x.dry1 = x.q1 = x.x1;
     }
 
     const auto states = runGraphUnits (u, route, g, pairMode, f);
     leaveGraph (u, route, g, pairMode, f, states, gather);
 
     if (ms)
-        for (int i = 0; i < frames; ++i)
-            decodeMidSide (f.x0[i], f.x1[i]);
+        for (auto& x : f.frame)
+            decodeMidSide (x.x0, x.x1);
 }
 
 template <int frames>
 TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const Route& route, const GraphGains& g,
                                                            bool pairMode, GraphFrames<frames>& f) noexcept
 {
+    using Frame = typename GraphFrames<frames>::Frame;
     GraphStates states;
     // The units share no state, so each may take all the frames before the
     // next one does.
@@ -194,9 +205,10 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
         // Unit 1's pair and the NUKE pair share one colour pass per frame.
         for (int i = 0; i < frames; ++i)
         {
-            const FetUnit::SecondPair layerPair { u.nk, u.snk, f.q0[i], f.q1[i], g.output, g.sideOutput, nullptr, nullptr };
-            u.u1.processPair (u.s1, f.x0[i], f.x1[i], gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
-                              f.laneKeyOf (i, 1), f.cv[i], &layerPair);
+            auto& x = f.frame[i];
+            const FetUnit::SecondPair layerPair { u.nk, u.snk, x.q0, x.q1, g.output, g.sideOutput, nullptr, nullptr };
+            u.u1.processPair (u.s1, x.x0, x.x1, gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
+                              f.laneKeyOf (i, 1), x.cv, &layerPair);
             if (i + 1 < frames)
             {
                 states.unit1 = stateOf (u.u1, u.s1);
@@ -206,33 +218,35 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
     }
     else
     {
-        states.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f.x0, f.x1, gains.unit1Output, gains.unit1SideOutput, f);
+        states.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f, &Frame::x0, &Frame::x1, gains.unit1Output,
+                                        gains.unit1SideOutput);
         if (g.nuke > 0.0f)
-            states.layer = runUnit<frames> (u.nk, u.snk, false, f.q0, f.q1, g.output, g.output, f);
+            states.layer = runUnit<frames> (u.nk, u.snk, false, f, &Frame::q0, &Frame::q1, g.output, g.output);
     }
 
     if (route.serial)
     {
-        for (int i = 0; i < frames; ++i)
+        for (auto& x : f.frame)
         {
-            f.x0[i] *= g.unit2Input;
-            f.x1[i] *= gains.unit2SideInput;
+            x.x0 *= g.unit2Input;
+            x.x1 *= gains.unit2SideInput;
         }
-        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f.x0, f.x1, gains.unit2Output, gains.unit2SideOutput, f);
+        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::x0, &Frame::x1, gains.unit2Output,
+                                        gains.unit2SideOutput);
     }
     if (route.parallel)
     {
-        float p0[frames], p1[frames];
-        for (int i = 0; i < frames; ++i)
+        for (auto& x : f.frame)
         {
-            p0[i] = g.unit2Input * f.dry0[i];
-            p1[i] = gains.unit2SideInput * f.dry1[i];
+            x.p0 = g.unit2Input * x.dry0;
+            x.p1 = gains.unit2SideInput * x.dry1;
         }
-        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, p0, p1, gains.unit2Output, gains.unit2SideOutput, f);
-        for (int i = 0; i < frames; ++i)
+        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::p0, &Frame::p1, gains.unit2Output,
+                                        gains.unit2SideOutput);
+        for (auto& x : f.frame)
         {
-            f.x0[i] += g.unitBlend * (p0[i] - f.x0[i]);
-            f.x1[i] += g.unitBlend * (p1[i] - f.x1[i]);
+            x.x0 += g.unitBlend * (x.p0 - x.x0);
+            x.x1 += g.unitBlend * (x.p1 - x.x1);
         }
     }
     return states;
@@ -247,6 +261,7 @@ TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const
     const bool unit2On = route.serial || route.parallel;
     for (int i = 0; i < frames; ++i)
     {
+        auto& x = f.frame[i];
         const auto first = stateAfter<frames> (i, states.unit1, u.u1, u.s1);
         if (gather && unit2On)
         {
@@ -257,8 +272,8 @@ TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const
         }
         if (g.nuke > 0.0f)
         {
-            f.x0[i] += g.nuke * (f.q0[i] - f.x0[i]);
-            f.x1[i] += g.nuke * (f.q1[i] - f.x1[i]);
+            x.x0 += g.nuke * (x.q0 - x.x0);
+            x.x1 += g.nuke * (x.q1 - x.x1);
             if (gather)
             {
                 const auto nuke = stateAfter<frames> (i, states.layer, u.nk, u.snk);
@@ -269,14 +284,14 @@ TORVA_GRAPH_HOT void Engine::leaveGraph (GraphUnits u, const Route& route, const
         }
         if (route.scListen)
         {
-            f.x0[i] = first.main.keySignal[0];
-            f.x1[i] = pairMode ? first.side.keySignal[1] : first.main.keySignal[1];
+            x.x0 = first.main.keySignal[0];
+            x.x1 = pairMode ? first.side.keySignal[1] : first.main.keySignal[1];
         }
         if (gather)
         {
-            grMain = std::max (grMain, std::max (f.cv[i], gainReductionOf (u.u1.colourTracking, first.main.laneGrDb)));
+            grMain = std::max (grMain, std::max (x.cv, gainReductionOf (u.u1.colourTracking, first.main.laneGrDb)));
             if (pairMode)
-                grMain = std::max (grMain, std::max (f.cv[i], gainReductionOf (u.s1.colourTracking, first.side.laneGrDb)));
+                grMain = std::max (grMain, std::max (x.cv, gainReductionOf (u.s1.colourTracking, first.side.laneGrDb)));
         }
     }
 }
@@ -357,8 +372,9 @@ void Engine::processUpsampledBlock (float* ch0, float* ch1, int numSamples, cons
             auto p = input;
             runGraph (fading, prevRoute, g, twoChannels, p, false);
             const float a = 1.0f - static_cast<float> (crossfadeRemaining) / static_cast<float> (crossfadeLength);
-            f.x0[0] = p.x0[0] + a * (f.x0[0] - p.x0[0]);
-            f.x1[0] = p.x1[0] + a * (f.x1[0] - p.x1[0]);
+            auto& x = f.frame[0];
+            x.x0 = p.frame[0].x0 + a * (x.x0 - p.frame[0].x0);
+            x.x1 = p.frame[0].x1 + a * (x.x1 - p.frame[0].x1);
             --crossfadeRemaining;
         }
         block.write (j, f);
