@@ -132,6 +132,18 @@ void TorvaEditor::expireCacheKeeper()
         keeper->timerCallback();
 }
 
+void TorvaEditor::parentHierarchyChanged()
+{
+    // Sized before it was shown, the editor took the whole work area for
+    // itself; the application's title bar, notice bar and border came on top
+    // of that. Once showing, the room is measured as it is.
+    if (sizedWhileShowing || sizing || content == nullptr || ! isShowing())
+        return;
+
+    applySize (false);
+    torva::editor::keepWindowOnDisplay (*this);
+}
+
 void TorvaEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff0a0a0b));
@@ -261,6 +273,9 @@ void TorvaEditor::applySize (bool keepPlace)
     const juce::ScopedValueSetter<bool> whileSizing (sizing, true);
 
     const auto room = roomFor (*this, ! keepPlace);
+
+    if (isShowing())
+        sizedWhileShowing = true;
 
     // The content's height cap leaves the display's margin free and, where
     // the window cannot move, stops at the room below it (the rack scrolls).

@@ -34,7 +34,11 @@ public:
         job, waiting up to 6 s for its thread (blocks the message thread). */
     ~TorvaEditor() override;
 
-    void parentHierarchyChanged() override {}
+    /** The first time the editor is showing, it is sized again: sized
+        before it had a window, it could not know the frame that the window
+        adds, and a window that would then stick out of the display's work
+        area is reduced and moved back onto it. */
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
 
     /** Ctrl+Z undo, Shift+Ctrl+Z and Ctrl+Y redo, Shift+Ctrl+C copies unit
@@ -107,6 +111,9 @@ private:
     static void showFirstRunGuideIfStillShowing (juce::Component::SafePointer<TorvaEditor> editor);
 
     bool sizing = false;
+
+    /** The editor has been sized while showing, in its window. */
+    bool sizedWhileShowing = false;
 
     /** When the window last resized itself or a size request reached the
         message thread (Time::getMillisecondCounterHiRes). Message thread,

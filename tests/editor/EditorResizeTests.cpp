@@ -26,6 +26,13 @@ using torva::test::ResizeCounter;
 
 class EditorResize : public torva::test::EditorWindowFixture
 {
+protected:
+    /** Switches the second unit on (serial) or off, as the strip's keys do. */
+    void setDual (bool on)
+    {
+        auto* dual = processor.apvts.getParameter ("dualUnit");
+        dual->setValueNotifyingHost (dual->convertTo0to1 (on ? 1.0f : 0.0f));
+    }
 };
 
 juce::ResizableCornerComponent* cornerOf (juce::Component& editor)
@@ -173,6 +180,76 @@ TEST_F (EditorResize, EnlargingAWindowNearTheDisplaysEdgeKeepsTheWholeWindowInsi
             host.clearContentComponent();
         else
             editor->removeFromDesktop();
+    }
+}
+
+TEST_F (EditorResize, TheApplicationWindowStaysOnTheDisplayInEveryStateItOpensInAndAfterEveryChange)
+{
+    struct Display
+    {
+        const char* what;
+        juce::Rectangle<int> area;
+    };
+
+    const std::vector<Display> displays {
+        { "1366 x 768", { 0, 0, 1366, 768 } },
+        { "1920 x 1080", { 0, 0, 1920, 1080 } },
+    };
+
+    const std::vector<float> sizes { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+
+    for (const auto& display : displays)
+    {
+        const torva::test::ScopedDisplayArea screen (display.area);
+        const auto work = workArea();
+        ASSERT_EQ (work, display.area);
+
+        for (const auto size : sizes)
+        {
+            for (const auto dual : { false, true })
+            {
+                for (const auto drawer : { false, true })
+                {
+                    const auto state = juce::String (display.what) + ", opened at " + juce::String (juce::roundToInt (size * 100.0f))
+                                       + " %" + (dual ? ", dual on" : "") + (drawer ? ", drawer open" : "");
+                    SCOPED_TRACE (state);
+
+                    processor.uiScale = size;
+                    processor.advancedOpen = drawer;
+                    setDual (dual);
+                    auto editor = newEditor();
+                    torva::test::ApplicationWindow window (*editor);
+                    window.open (work);
+                    ASSERT_TRUE (editor->isShowing());
+
+                    const auto staysOn = [&] (const juce::String& step) {
+                        EXPECT_TRUE (work.contains (window.getScreenBounds()))
+                            << step << ": window " << window.getScreenBounds().toString()
+                            << " at " << processor.uiScale.load() * 100.0f << " %";
+                        EXPECT_TRUE (work.contains (editor->getScreenBounds())) << step;
+                    };
+
+                    staysOn ("opened");
+
+                    setDual (! dual);
+                    editor->updateSize();
+                    staysOn ("dual switched");
+
+                    processor.advancedOpen = ! drawer;
+                    editor->content->setOpen (! drawer);
+                    editor->updateSize();
+                    staysOn ("drawer switched");
+
+                    for (const auto row : sizes)
+                    {
+                        processor.uiScale = row;
+                        editor->updateSize();
+                        staysOn ("then " + juce::String (juce::roundToInt (row * 100.0f)) + " %");
+                    }
+
+                }
+            }
+        }
     }
 }
 

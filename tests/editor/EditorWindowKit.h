@@ -27,6 +27,78 @@ struct HostWindow : juce::DocumentWindow
     void closeButtonPressed() override {}
 };
 
+/** The standalone application's window as it stands on a desktop without
+    a window manager: the framework's title bar, a resizable border and a
+    30 px notice bar above the editor, all following the editor's size. */
+struct ApplicationWindow : juce::DocumentWindow
+{
+    struct Body : juce::Component, juce::ComponentListener
+    {
+        explicit Body (juce::Component& e) : editor (e)
+        {
+            addAndMakeVisible (editor);
+            editor.addComponentListener (this);
+            follow();
+        }
+
+        ~Body() override { editor.removeComponentListener (this); }
+
+        void componentMovedOrResized (juce::Component&, bool, bool) override { follow(); }
+        void follow() { setSize (editor.getWidth(), editor.getHeight() + noticeHeight); }
+        void resized() override { editor.setTopLeftPosition (0, noticeHeight); }
+
+        static constexpr int noticeHeight = 30;
+        juce::Component& editor;
+    };
+
+    explicit ApplicationWindow (juce::Component& editor)
+        : juce::DocumentWindow ("application", juce::Colours::black, juce::DocumentWindow::closeButton),
+          body (editor)
+    {
+        setUsingNativeTitleBar (false);
+        setResizable (true, false);
+        setContentNonOwned (&body, true);
+    }
+
+    ~ApplicationWindow() override { clearContentComponent(); }
+
+    /** Where the application puts a new window: centred on the work area,
+        held inside it as far as it fits, then shown. */
+    void open (juce::Rectangle<int> work)
+    {
+        setTopLeftPosition (juce::jlimit (work.getX(), juce::jmax (work.getX(), work.getRight() - getWidth()), work.getCentreX() - getWidth() / 2),
+                            juce::jlimit (work.getY(), juce::jmax (work.getY(), work.getBottom() - getHeight()), work.getCentreY() - getHeight() / 2));
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+
+    Body body;
+};
+
+/** Makes every display report the given area, as a smaller screen would,
+    until it goes out of scope. */
+struct ScopedDisplayArea
+{
+    explicit ScopedDisplayArea (juce::Rectangle<int> area)
+    {
+        auto& list = displays().displays;
+        saved = list;
+
+        for (auto& display : list)
+            display.totalArea = display.userArea = area;
+    }
+
+    ~ScopedDisplayArea() { displays().displays = saved; }
+
+    static juce::Displays& displays()
+    {
+        return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    }
+
+    juce::Array<juce::Displays::Display> saved;
+};
+
 /** Counts the editor's size changes, notes when the last one came
     (Time::getMillisecondCounterHiRes) and any made off the message thread. */
 struct ResizeCounter : juce::ComponentListener
