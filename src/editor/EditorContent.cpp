@@ -296,10 +296,19 @@ void TorvaEditor::Content::revealLater (int top, int bottom)
             newTop = juce::jmin (bottom - view.getHeight(), top);
 
         // The key just pressed (SER, say, whose strip the new unit pushes
-        // down) must not leave the view under the pointer.
+        // down) must not leave the view under the pointer; nor, where the
+        // view holds it, the panel it sits on: a strip cut at the window's
+        // edge reads as a window that runs off the display.
         if (auto* pressed = self->pressedInRack.getComponent(); pressed != nullptr && pressed->isVisible())
         {
-            const auto area = self->rack.getLocalArea (pressed, pressed->getLocalBounds());
+            auto area = self->rack.getLocalArea (pressed, pressed->getLocalBounds());
+            auto* panel = pressed;
+
+            while (panel->getParentComponent() != &self->rack)
+                panel = panel->getParentComponent();
+
+            if (panel->getHeight() <= view.getHeight())
+                area = panel->getBounds();
 
             if (area.getHeight() >= view.getHeight())
                 newTop = area.getY();

@@ -122,8 +122,9 @@ public:
     /** On the next message-loop turn, scrolls the viewport the least needed
         to show the rack's rows top .. bottom (the top wins when the range is
         taller than the view). A control of the rack being pressed (the key
-        that asked for the panel) stays in view all the same. Nothing happens
-        when the content is gone. */
+        that asked for the panel) stays in view all the same, with the whole
+        panel it sits on when the view holds it. Nothing happens when the
+        content is gone. */
     void revealLater (int top, int bottom);
 
     /** Scrolls the viewport at once, up or down, the least needed to show

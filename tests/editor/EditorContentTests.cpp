@@ -235,8 +235,9 @@ TEST_F (EditorContent, pressingSerOnAScrolledRackKeepsTheKeyInViewWhileUnitTwoAp
     content().mouseUp (press);
     ASSERT_NE (content().unit2, nullptr);
 
-    // The reveal of unit 2 comes on the next turn; the key stays in view,
-    // at the view's bottom, with as much of unit 2 as fits above it.
+    // The reveal of unit 2 comes on the next turn; the key stays in view
+    // with the whole strip, at the view's bottom, and as much of unit 2 as
+    // fits above it (all of it, where the view is that tall).
     auto turned = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([turned] { *turned = true; });
     EXPECT_TRUE (pumpUntil ([turned] { return *turned; }));
@@ -245,7 +246,14 @@ TEST_F (EditorContent, pressingSerOnAScrolledRackKeepsTheKeyInViewWhileUnitTwoAp
     const auto view = content().viewport.getViewArea();
     const auto key = content().rack.getLocalArea (dual, dual->getLocalBounds());
     EXPECT_TRUE (view.contains (key)) << "view " << view.toString() << ", key " << key.toString();
-    EXPECT_EQ (view.getBottom(), key.getBottom());
+    const auto strip = content().strip.getBounds();
+    EXPECT_EQ (view.getBottom(), strip.getBottom()) << "view " << view.toString() << ", strip " << strip.toString();
+    EXPECT_LE (view.getY(), strip.getY());
+
+    if (strip.getBottom() - content().unit2->getY() <= view.getHeight())
+    {
+        EXPECT_LE (view.getY(), content().unit2->getY()) << "view " << view.toString();
+    }
 }
 
 TEST_F (EditorContent, aRevealForAContentThatIsGoneDoesNothing)
