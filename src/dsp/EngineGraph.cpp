@@ -45,10 +45,14 @@ struct Engine::GraphFrames
 
 /** What each unit of the graph held after the first of two frames (see
     stateAfter); kept apart from the frames, whose samples the units take by
-    reference, so that what one frame never reads costs nothing. */
+    reference, so that what one frame never reads costs nothing. Left
+    unset, as clearing it would cost a fill on every pair of frames: a
+    member is written by the unit it belongs to after the first of two
+    frames (the side halves only in pair mode), and read only when that
+    unit ran. */
 struct Engine::GraphStates
 {
-    FetUnit::PairFirstFrame unit1 {}, unit2 {}, layer {};
+    FetUnit::PairFirstFrame unit1, unit2, layer;
 };
 
 /** Where the graph reads and writes a block: the (oversampled) channels, the
@@ -107,23 +111,44 @@ namespace
     return { { main.laneGrDb, main.keySignal }, { side.laneGrDb, side.keySignal } };
 }
 
+/** A unit's reductions and keys after a frame, where they lie: in the unit,
+    or in what a two-frame call gave back. */
+struct StateRef
+{
+    const std::array<float, 2>& laneGrDb;
+    const std::array<float, 2>& keySignal;
+};
+
+/** The same of a unit and its side unit. */
+struct PairStateRef
+{
+    StateRef main, side;
+};
+
 /** What the meters and the key listen read of a unit (and its side unit)
     after frame i of `frames`: after the last frame, the units' own state;
-    after the first of two, what the two-frame call gave back. */
+    after the first of two, what the two-frame call gave back. Referred to,
+    not copied: a copy of the whole record would load it in wider pieces
+    than the call stored it in, and such a load waits until those stores
+    have landed; each read loads just the float it needs. */
 template <int frames>
-[[gnu::always_inline]] inline FetUnit::PairFirstFrame stateAfter (int i, const FetUnit::PairFirstFrame& first,
-                                                                   const FetUnit& main, const FetUnit& side) noexcept
+[[gnu::always_inline]] inline PairStateRef stateAfter (int i, const FetUnit::PairFirstFrame& first, const FetUnit& main,
+                                                      const FetUnit& side) noexcept
 {
-    return i + 1 < frames ? first : stateOf (main, side);
+    if (i + 1 < frames)
+        return { { first.main.laneGrDb, first.main.keySignal }, { first.side.laneGrDb, first.side.keySignal } };
+    return { { main.laneGrDb, main.keySignal }, { side.laneGrDb, side.keySignal } };
 }
 
 /** The frames through one unit on both lanes, or through a split pair (the
     unit on lane 0, `side` on lane 1): lanes a and b of each frame, in
-    place. Gives the state after the first of two frames. */
+    place. Of two frames, the state after the first goes straight into
+    `first` (only its `main` half outside pair mode), for the same reason
+    stateAfter copies nothing. */
 template <int frames, typename Frames>
-[[gnu::always_inline]] inline FetUnit::PairFirstFrame runUnit (FetUnit& u, FetUnit& side, bool pairMode, Frames& f,
-                                                                float Frames::Frame::*a, float Frames::Frame::*b,
-                                                                float output, float sideOutput) noexcept
+[[gnu::always_inline]] inline void runUnit (FetUnit& u, FetUnit& side, bool pairMode, Frames& f,
+                                            float Frames::Frame::*a, float Frames::Frame::*b, float output,
+                                            float sideOutput, [[maybe_unused]] FetUnit::PairFirstFrame& first) noexcept
 {
     auto& x = f.frame[0];
     if constexpr (frames == 1)
@@ -132,16 +157,15 @@ template <int frames, typename Frames>
             u.processPair (side, x.*a, x.*b, output, sideOutput, f.laneKeyOf (0, 0), f.laneKeyOf (0, 1), x.cv);
         else
             u.processFrame (x.*a, x.*b, output, f.keyOf (0), x.cv);
-        return {};
     }
     else
     {
         auto& y = f.frame[1];
         if (pairMode)
-            return u.processPairFrames (side, x.*a, x.*b, y.*a, y.*b, output, sideOutput, f.laneKeyOf (0, 0),
-                                        f.laneKeyOf (0, 1), f.laneKeyOf (1, 0), f.laneKeyOf (1, 1), x.cv, y.cv);
-        const auto first = u.processFramePair (x.*a, x.*b, y.*a, y.*b, output, f.keyOf (0), f.keyOf (1), x.cv, y.cv);
-        return { first, first };
+            first = u.processPairFrames (side, x.*a, x.*b, y.*a, y.*b, output, sideOutput, f.laneKeyOf (0, 0),
+                                         f.laneKeyOf (0, 1), f.laneKeyOf (1, 0), f.laneKeyOf (1, 1), x.cv, y.cv);
+        else
+            first.main = u.processFramePair (x.*a, x.*b, y.*a, y.*b, output, f.keyOf (0), f.keyOf (1), x.cv, y.cv);
     }
 }
 } // namespace
@@ -218,10 +242,10 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
     }
     else
     {
-        states.unit1 = runUnit<frames> (u.u1, u.s1, pairMode, f, &Frame::x0, &Frame::x1, gains.unit1Output,
-                                        gains.unit1SideOutput);
+        runUnit<frames> (u.u1, u.s1, pairMode, f, &Frame::x0, &Frame::x1, gains.unit1Output, gains.unit1SideOutput,
+                         states.unit1);
         if (g.nuke > 0.0f)
-            states.layer = runUnit<frames> (u.nk, u.snk, false, f, &Frame::q0, &Frame::q1, g.output, g.output);
+            runUnit<frames> (u.nk, u.snk, false, f, &Frame::q0, &Frame::q1, g.output, g.output, states.layer);
     }
 
     if (route.serial)
@@ -231,8 +255,8 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
             x.x0 *= g.unit2Input;
             x.x1 *= gains.unit2SideInput;
         }
-        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::x0, &Frame::x1, gains.unit2Output,
-                                        gains.unit2SideOutput);
+        runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::x0, &Frame::x1, gains.unit2Output, gains.unit2SideOutput,
+                         states.unit2);
     }
     if (route.parallel)
     {
@@ -241,8 +265,8 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
             x.p0 = g.unit2Input * x.dry0;
             x.p1 = gains.unit2SideInput * x.dry1;
         }
-        states.unit2 = runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::p0, &Frame::p1, gains.unit2Output,
-                                        gains.unit2SideOutput);
+        runUnit<frames> (u.u2, u.s2, pairMode, f, &Frame::p0, &Frame::p1, gains.unit2Output, gains.unit2SideOutput,
+                         states.unit2);
         for (auto& x : f.frame)
         {
             x.x0 += g.unitBlend * (x.p0 - x.x0);
