@@ -6,6 +6,7 @@
 #include "model/FactoryPresets.h"
 #include "model/ParameterWrite.h"
 #include "model/PresetLists.h"
+#include "model/RangedParameters.h"
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
@@ -83,12 +84,11 @@ juce::ValueTree TorvaProcessor::defaultMusicalSnapshot() const
 {
     juce::ValueTree snapshot { slotType };
 
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! torva::presets::isSessionParameter (ranged->paramID))
-                snapshot.setProperty (ranged->paramID,
-                                      static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue())),
-                                      nullptr);
+    for (auto* ranged : torva::model::rangedParameters (getParameters()))
+        if (! torva::presets::isSessionParameter (ranged->paramID))
+            snapshot.setProperty (ranged->paramID,
+                                  static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue())),
+                                  nullptr);
 
     return snapshot;
 }
@@ -161,13 +161,8 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 
 void TorvaProcessor::applyStoredValues (const StoredValueLookup& storedValueOf, StoredValueWrite write)
 {
-    for (auto* parameter : getParameters())
+    for (auto* ranged : torva::model::rangedParameters (getParameters()))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
         const auto stored = storedValueOf (ranged->paramID);
 
         if (! stored.has_value())

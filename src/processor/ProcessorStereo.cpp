@@ -5,6 +5,7 @@
 
 #include "model/ParameterChoices.h"
 #include "model/ParameterIds.h"
+#include "model/RangedParameters.h"
 
 #include <array>
 
@@ -135,12 +136,7 @@ void TorvaProcessor::updateStereoSplit()
 
 void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
 {
-    const auto& parameters = getParameters();
-
-    if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
-        return;
-
-    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+    auto* ranged = torva::model::rangedAt (getParameters(), parameterIndex);
 
     if (ranged == nullptr || ranged->paramID != ids::stereoEdit || ! splitIsDue (*this))
         return;
