@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/FactoryPresets.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "model/PresetLists.h"
 #include "model/RangedParameters.h"
@@ -188,6 +189,6 @@ void TorvaProcessor::applyStoredValues (const StoredValueLookup& storedValueOf, 
     // The stored values bring their own unit-2 values and dual-unit choice:
     // the timer must neither take the dual unit for a fresh switch by the
     // user nor copy unit 1 over the loaded unit-2 values.
-    unit2Seeded.store (raw.unitLink->load() <= 0.5f);
-    lastDualUnit = juce::roundToInt (raw.dualUnit->load());
+    unit2Seeded.store (raw[torva::params::position (torva::ids::unitLink)].load() <= 0.5f);
+    lastDualUnit = juce::roundToInt (raw[torva::params::position (torva::ids::dualUnit)].load());
 }
