@@ -30,18 +30,6 @@ juce::PopupMenu::Item row (const juce::String& text, const juce::String& note, b
     item.action = std::move (action);
     return item;
 }
-
-int parameterIndex (TorvaProcessor& processor, const juce::String& id)
-{
-    const auto& parameters = processor.getParameters();
-
-    for (int i = 0; i < parameters.size(); ++i)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
-            if (ranged->getParameterID() == id)
-                return i;
-
-    return -1;
-}
 } // namespace
 
 juce::Component* findControlFor (juce::Component* clicked, const juce::Component& content)
@@ -128,7 +116,7 @@ juce::PopupMenu TorvaEditor::Content::controlMenu (juce::Component& control, juc
         if (content == nullptr)
             return;
 
-        if (const auto index = parameterIndex (content->processor, id); index >= 0)
+        if (const auto index = content->processor.parameterPosition (id); index >= 0)
             content->processor.learnParam.exchange (index);
 
         content->midiOverlay.learnArmed();

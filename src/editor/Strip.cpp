@@ -27,11 +27,6 @@ constexpr float learnRestoreTolerance = 1.0e-4f;
 
 constexpr int learnTickMs = 100;
 
-int choiceOf (TorvaProcessor& processor, const char* id)
-{
-    return static_cast<int> (std::lround (processor.parameterPlain (id)));
-}
-
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
@@ -105,7 +100,7 @@ TorvaEditor::Strip::Strip (TorvaEditor& editorToUse, TorvaProcessor& processorTo
     // MIX carries the right/side MIX along only while the sides are edited
     // together yet still split, so that the one visible knob moves both.
     torva::ui::dragAlong (*mixKnob, processor.parameterById (ids::sideMix), [this] {
-        return choiceOf (processor, ids::stereoEdit) == indexOf (StereoEdit::both)
+        return processor.parameterChoice<StereoEdit> (ids::stereoEdit) == StereoEdit::both
                && processor.parameterPlain (ids::stereoSplit) > 0.5f;
     }, torva::ui::DragAlongStep::samePlainStep);
     updateStereo();
@@ -124,7 +119,7 @@ TorvaEditor::Strip::~Strip()
 
 void TorvaEditor::Strip::updateDualControls()
 {
-    const auto dual = choiceOf (processor, ids::dualUnit) != indexOf (DualUnit::off);
+    const auto dual = processor.parameterChoice<DualUnit> (ids::dualUnit) != DualUnit::off;
     linkKey.setEnabled (dual);
     linkKey.setAlpha (dual ? 1.0f : 0.4f);
     // The strip's era follows unit 2 while a second unit is in use.
@@ -133,8 +128,8 @@ void TorvaEditor::Strip::updateDualControls()
 
 void TorvaEditor::Strip::updateStereo()
 {
-    const auto midSide = choiceOf (processor, ids::stereoMode) == indexOf (StereoMode::midSide);
-    const auto edit = choiceOf (processor, ids::stereoEdit);
+    const auto midSide = processor.parameterChoice<StereoMode> (ids::stereoMode) == StereoMode::midSide;
+    const auto edit = processor.parameterChoice<StereoEdit> (ids::stereoEdit);
 
     if (sideSelector != nullptr)
     {
@@ -145,8 +140,8 @@ void TorvaEditor::Strip::updateStereo()
 
     if (mixKnob != nullptr && sideMixKnob != nullptr)
     {
-        mixKnob->setVisible (edit != indexOf (StereoEdit::rightSide));
-        sideMixKnob->setVisible (edit == indexOf (StereoEdit::rightSide));
+        mixKnob->setVisible (edit != StereoEdit::rightSide);
+        sideMixKnob->setVisible (edit == StereoEdit::rightSide);
     }
 
     modeLabel.midSide = midSide;

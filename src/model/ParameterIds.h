@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 /** The ids of the parameters, as hosts and saved sessions know them: the
     strings never change. Code names a parameter through these constants so
@@ -103,4 +105,61 @@ inline constexpr std::array<LaneIds, 4> ratioLanes { LaneIds { ratio1, unit2Rati
                                                      LaneIds { ratio2, unit2Ratio2, sideRatio2, side2Ratio2 },
                                                      LaneIds { ratio3, unit2Ratio3, sideRatio3, side2Ratio3 },
                                                      LaneIds { ratio4, unit2Ratio4, sideRatio4, side2Ratio4 } };
+
+/** Controls with fewer lanes; null stands for a lane that has none. The
+    R/Side lane has a mix of its own, unit 2 mixes with unit 1's; unit 2 has
+    a key filter of its own, each R/Side lane filters with its unit's. */
+inline constexpr LaneIds mixLanes { mix, nullptr, sideMix, nullptr };
+inline constexpr LaneIds scHpfLanes { scHpf, scHpf2, nullptr, nullptr };
+
+/** Every control with more than one lane, in the order lanes are copied. */
+inline constexpr std::array<LaneIds, 10> unitLanes { inputLanes,    outputLanes,   attackLanes,   releaseLanes,
+                                                     ratioLanes[0], ratioLanes[1], ratioLanes[2], ratioLanes[3],
+                                                     mixLanes,      scHpfLanes };
+
+/** A parameter and the one it is copied into. */
+struct LanePair
+{
+    const char* from;
+    const char* to;
+};
+
+namespace detail
+{
+using Lane = const char* LaneIds::*;
+
+constexpr bool hasLanes (const LaneIds& lanes, Lane from, Lane to) noexcept
+{
+    return lanes.*from != nullptr && lanes.*to != nullptr;
+}
+
+/** The pairs from one lane into another for every control that has both,
+    then the same for a second pair of lanes. */
+template <Lane from, Lane to, Lane thenFrom, Lane thenTo>
+constexpr auto lanePairs() noexcept
+{
+    constexpr auto size = [] {
+        std::size_t n = 0;
+        for (const auto& lanes : unitLanes)
+            n += (hasLanes (lanes, from, to) ? 1u : 0u) + (hasLanes (lanes, thenFrom, thenTo) ? 1u : 0u);
+        return n;
+    }();
+
+    std::array<LanePair, size> pairs {};
+    std::size_t n = 0;
+    for (const auto& [a, b] : { std::pair { from, to }, std::pair { thenFrom, thenTo } })
+        for (const auto& lanes : unitLanes)
+            if (hasLanes (lanes, a, b))
+                pairs[n++] = { lanes.*a, lanes.*b };
+    return pairs;
+}
+} // namespace detail
+
+/** Each L/Mid parameter and its R/Side twin, unit 1's then unit 2's: the
+    pairs that a stereo split copies and that "Both" merges. */
+inline constexpr auto sideTwins = detail::lanePairs<&LaneIds::main, &LaneIds::side, &LaneIds::unit2, &LaneIds::side2>();
+
+/** Each parameter of unit 1 and the one of unit 2 it seeds, L/Mid lane then
+    R/Side lane: unit 2 starts from unit 1's settings when it is unlinked. */
+inline constexpr auto unit2Seeds = detail::lanePairs<&LaneIds::main, &LaneIds::unit2, &LaneIds::side, &LaneIds::side2>();
 } // namespace torva::ids

@@ -1,6 +1,6 @@
 #include "model/Parameters.h"
 
-#include "model/ParameterIds.h"
+#include "model/ParameterTable.h"
 #include "model/ParameterText.h"
 #include "model/UnitSerials.h"
 
@@ -34,125 +34,70 @@ juce::ParameterID pid (const char* id)
     return { id, 1 };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* id, const juce::String& name,
-                                                       juce::NormalisableRange<float> range, float defaultValue,
-                                                       juce::AudioParameterFloatAttributes attributes)
+std::unique_ptr<juce::RangedAudioParameter> floatParam (const params::Row& row, juce::NormalisableRange<float> range,
+                                                        juce::AudioParameterFloatAttributes attributes)
 {
-    return std::make_unique<juce::AudioParameterFloat> (pid (id), name, range, defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (pid (row.id), row.name, range, row.layout.defaultValue, attributes);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> percentParam (const char* id, const juce::String& name, float defaultValue)
+std::unique_ptr<juce::RangedAudioParameter> choiceParam (const params::Row& row, const juce::StringArray& items)
 {
-    return floatParam (id, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, withText (percent, "%"));
+    return std::make_unique<ChoiceParameter> (
+        pid (row.id), row.name, items, static_cast<int> (row.layout.defaultValue),
+        juce::AudioParameterChoiceAttributes().withAutomatable (row.layout.automatable));
 }
 
-std::unique_ptr<juce::AudioParameterBool> switchParam (const char* id, const juce::String& name, bool defaultValue)
+juce::StringArray itemsOf (const params::Layout& layout)
 {
-    return std::make_unique<juce::AudioParameterBool> (pid (id), name, defaultValue);
+    juce::StringArray items;
+    for (const auto* item : layout.items)
+        if (item != nullptr)
+            items.add (item);
+    return items;
 }
 
-std::unique_ptr<juce::AudioParameterChoice> choiceParam (const char* id, const juce::String& name,
-                                                         const juce::StringArray& items, int defaultIndex,
-                                                         bool automatable = true)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const params::Row& row)
 {
-    return std::make_unique<ChoiceParameter> (pid (id), name, items, defaultIndex,
-                                              juce::AudioParameterChoiceAttributes().withAutomatable (automatable));
+    const auto& layout = row.layout;
+    const auto value = layout.defaultValue;
+    const auto dbText = [] { return withText (db, "dB"); };
+    const auto attackRange = invertedLogRange (20.0f, 800.0f);
+    const auto releaseRange = invertedLogRange (50.0f, 1100.0f);
+
+    switch (layout.shape)
+    {
+        case params::Shape::inputLevel: return floatParam (row, { 0.0f, 48.0f, 0.01f, 1.0f }, dbText());
+        case params::Shape::outputLevel: return floatParam (row, { -24.0f, 24.0f, 0.01f, 1.0f }, dbText());
+        case params::Shape::attackTime: return floatParam (row, attackRange, scaleTimeText (attackRange, "us"));
+        case params::Shape::releaseTime: return floatParam (row, releaseRange, scaleTimeText (releaseRange, "ms"));
+        case params::Shape::percent: return floatParam (row, { 0.0f, 100.0f, 0.1f, 1.0f }, withText (percent, "%"));
+        case params::Shape::toggle: return std::make_unique<juce::AudioParameterBool> (pid (row.id), row.name, value > 0.5f);
+        case params::Shape::choice: return choiceParam (row, itemsOf (layout));
+        case params::Shape::era: return choiceParam (row, eraNames());
+        case params::Shape::headroom:
+            return floatParam (row, { -24.0f, 0.0f, 0.1f, 1.0f }, withText (headroomText, "dBFS"));
+        case params::Shape::keyFilter: return floatParam (row, offOrLogRange (20.0f, 500.0f), withText (filterText, "Hz"));
+        case params::Shape::keyTilt: return floatParam (row, { -6.0f, 6.0f, 0.01f, 1.0f }, dbText());
+        case params::Shape::dryLevel:
+            return floatParam (row, { -48.0f, 6.0f, 0.01f, 2.0f }, withText (dryText, "dB").withValueFromStringFunction (dryParser));
+        case params::Shape::catchTime: return floatParam (row, offOrLogRange (0.1f, 2.0f), withText (catchText, "ms"));
+        case params::Shape::unitSerial:
+            return std::make_unique<juce::AudioParameterInt> (
+                pid (row.id), row.name, serials::lowest, serials::highest, static_cast<int> (value),
+                juce::AudioParameterIntAttributes().withStringFromValueFunction ([] (int v, int) { return serialText (v); }));
+    }
+
+    jassertfalse;
+    return nullptr;
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    const juce::NormalisableRange<float> inputRange { 0.0f, 48.0f, 0.01f, 1.0f };
-    const juce::NormalisableRange<float> outputRange { -24.0f, 24.0f, 0.01f, 1.0f };
-    const auto attackRange = invertedLogRange (20.0f, 800.0f);
-    const auto releaseRange = invertedLogRange (50.0f, 1100.0f);
-    const auto filterRange = offOrLogRange (20.0f, 500.0f);
-    const auto dbText = [] { return withText (db, "dB"); };
-    const auto filterAttributes = [] { return withText (filterText, "Hz"); };
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    // Unit 1.
-    layout.add (floatParam (ids::input, "Input", inputRange, 28.0f, dbText()),
-                floatParam (ids::output, "Output", outputRange, 12.6f, dbText()),
-                floatParam (ids::attack, "Attack", attackRange, 250.0f, scaleTimeText (attackRange, "us")),
-                floatParam (ids::release, "Release", releaseRange, 300.0f, scaleTimeText (releaseRange, "ms")),
-                switchParam (ids::ratio1, "Ratio 1", true),
-                switchParam (ids::ratio2, "Ratio 2", false),
-                switchParam (ids::ratio3, "Ratio 3", false),
-                switchParam (ids::ratio4, "Ratio 4", false),
-                choiceParam (ids::era, "Era", eraNames(), 1),
-                choiceParam (ids::dualUnit, "Dual Unit", { "Off", "Serial", "Parallel" }, 0),
-                choiceParam (ids::era2, "Era 2", eraNames(), 2),
-                percentParam (ids::unitBlend, "Unit Blend", 50.0f),
-                percentParam (ids::fetDrive, "FET Drive", 30.0f),
-                percentParam (ids::xfmrDrive, "Transformer", 30.0f),
-                floatParam (ids::headroom, "Headroom", { -24.0f, 0.0f, 0.1f, 1.0f }, -18.0f,
-                            withText (headroomText, "dBFS")),
-                floatParam (ids::scHpf, "SC HPF", filterRange, 0.0f, filterAttributes()),
-                choiceParam (ids::scHpfSlope, "SC HPF Slope", { "6 dB/oct", "12 dB/oct", "24 dB/oct" }, 1),
-                floatParam (ids::scTilt, "SC Tilt", { -6.0f, 6.0f, 0.01f, 1.0f }, 0.0f, dbText()),
-                switchParam (ids::scExt, "Ext SC", false),
-                switchParam (ids::scListen, "SC Listen", false),
-                choiceParam (ids::stereoMode, "Stereo", { "Link", "Dual Mono", "M-S" }, 0),
-                percentParam (ids::link, "Link %", 100.0f),
-                percentParam (ids::nukeBlend, "Nuke", 0.0f),
-                percentParam (ids::mix, "Mix", 100.0f),
-                floatParam (ids::dryGain, "Dry", { -48.0f, 6.0f, 0.01f, 2.0f }, -48.0f,
-                            withText (dryText, "dB").withValueFromStringFunction (dryParser)),
-                switchParam (ids::delta, "Delta", false),
-                switchParam (ids::autoGain, "Auto Gain", false),
-                switchParam (ids::colorOnly, "Color", false),
-                switchParam (ids::noise, "Noise", false),
-                floatParam (ids::catchTime, "Catch", offOrLogRange (0.1f, 2.0f), 0.0f, withText (catchText, "ms")),
-                choiceParam (ids::os, "Oversampling", { "1x", "2x", "4x" }, 1),
-                choiceParam (ids::osRender, "Render OS", { "Same", "2x", "4x", "8x" }, 0),
-                switchParam (ids::tracking, "Tracking", false),
-                // A display preference, not a sound: hosts must not automate it.
-                choiceParam (ids::scale, "Scale", { "Classic", "Modern" }, 0, false),
-                switchParam (ids::unitLink, "Unit Link", true));
-
-    // Unit 2.
-    layout.add (floatParam (ids::input2, "Input 2", inputRange, 28.0f, dbText()),
-                floatParam (ids::output2, "Output 2", outputRange, 0.0f, dbText()),
-                floatParam (ids::attack2, "Attack 2", attackRange, 250.0f, scaleTimeText (attackRange, "us")),
-                floatParam (ids::release2, "Release 2", releaseRange, 300.0f, scaleTimeText (releaseRange, "ms")),
-                switchParam (ids::unit2Ratio1, "Unit 2 Ratio 1", true),
-                switchParam (ids::unit2Ratio2, "Unit 2 Ratio 2", false),
-                switchParam (ids::unit2Ratio3, "Unit 2 Ratio 3", false),
-                switchParam (ids::unit2Ratio4, "Unit 2 Ratio 4", false),
-                switchParam (ids::unit2On, "Unit 2 On", true),
-                switchParam (ids::headroomAuto, "Headroom Auto", true),
-                choiceParam (ids::tolerance, "Tolerance", { "Off", "Light", "Vintage" }, 1),
-                std::make_unique<juce::AudioParameterInt> (
-                    pid (ids::unitSerial), "Unit Serial", serials::lowest, serials::highest, serials::defaultSerial,
-                    juce::AudioParameterIntAttributes().withStringFromValueFunction (
-                        [] (int v, int) { return serialText (v); })),
-                percentParam (ids::punch, "Punch", 0.0f),
-                floatParam (ids::scHpf2, "SC HPF 2", filterRange, 0.0f, filterAttributes()));
-
-    // Unit 1's R/Side lane.
-    layout.add (floatParam (ids::sideInput, "Input R/S", inputRange, 28.0f, dbText()),
-                floatParam (ids::sideOutput, "Output R/S", outputRange, 12.6f, dbText()),
-                floatParam (ids::sideAttack, "Attack R/S", attackRange, 250.0f, scaleTimeText (attackRange, "us")),
-                floatParam (ids::sideRelease, "Release R/S", releaseRange, 300.0f, scaleTimeText (releaseRange, "ms")),
-                switchParam (ids::sideRatio1, "Ratio 1 R/S", true),
-                switchParam (ids::sideRatio2, "Ratio 2 R/S", false),
-                switchParam (ids::sideRatio3, "Ratio 3 R/S", false),
-                switchParam (ids::sideRatio4, "Ratio 4 R/S", false),
-                percentParam (ids::sideMix, "Mix R/S", 100.0f),
-                choiceParam (ids::stereoEdit, "Stereo Edit", { "L / Mid", "Both", "R / Side" }, 1),
-                switchParam (ids::stereoSplit, "Stereo Split", false));
-
-    // Unit 2's R/Side lane.
-    layout.add (floatParam (ids::side2Input, "Input 2 R/S", inputRange, 28.0f, dbText()),
-                floatParam (ids::side2Output, "Output 2 R/S", outputRange, 0.0f, dbText()),
-                floatParam (ids::side2Attack, "Attack 2 R/S", attackRange, 250.0f, scaleTimeText (attackRange, "us")),
-                floatParam (ids::side2Release, "Release 2 R/S", releaseRange, 300.0f, scaleTimeText (releaseRange, "ms")),
-                switchParam (ids::side2Ratio1, "Unit 2 Ratio 1 R/S", true),
-                switchParam (ids::side2Ratio2, "Unit 2 Ratio 2 R/S", false),
-                switchParam (ids::side2Ratio3, "Unit 2 Ratio 3 R/S", false),
-                switchParam (ids::side2Ratio4, "Unit 2 Ratio 4 R/S", false));
+    for (const auto& row : params::rows)
+        layout.add (makeParameter (row));
 
     return layout;
 }

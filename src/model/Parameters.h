@@ -5,7 +5,8 @@
 namespace torva
 {
 /** The system's 68 parameters in host order ("input" at index 0 to
-    "side2Ratio4" at 67), every id with version hint 1. Called once per
-    processor instance on the message thread; allocates; cannot fail. */
+    "side2Ratio4" at 67), one for each row of model/ParameterTable.h, every id
+    with version hint 1. Called once per processor instance on the message
+    thread; allocates; cannot fail. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace torva

@@ -4,56 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/Log.h"
-#include "model/ParameterIds.h"
 #include "model/Parameters.h"
 #include "model/UserPresets.h"
 #include "processor/MessageThread.h"
 #include "processor/StateIdentifiers.h"
-
-namespace
-{
-namespace ids = torva::ids;
-
-struct RawEntry
-{
-    std::atomic<float>* TorvaProcessor::RawValues::*member;
-    const char* id;
-};
-
-using R = TorvaProcessor::RawValues;
-
-// The record's order; every id exists in the parameter layout.
-constexpr RawEntry rawEntries[] {
-    { &R::input, ids::input }, { &R::output, ids::output }, { &R::attack, ids::attack }, { &R::release, ids::release },
-    { &R::ratio1, ids::ratio1 }, { &R::ratio2, ids::ratio2 }, { &R::ratio3, ids::ratio3 }, { &R::ratio4, ids::ratio4 },
-    { &R::era, ids::era }, { &R::headroom, ids::headroom }, { &R::headroomAuto, ids::headroomAuto },
-    { &R::fetDrive, ids::fetDrive }, { &R::xfmrDrive, ids::xfmrDrive }, { &R::colorOnly, ids::colorOnly },
-    { &R::noise, ids::noise }, { &R::os, ids::os }, { &R::osRender, ids::osRender }, { &R::tracking, ids::tracking },
-    { &R::scHpf, ids::scHpf }, { &R::scHpfSlope, ids::scHpfSlope }, { &R::scTilt, ids::scTilt },
-    { &R::scExt, ids::scExt }, { &R::scListen, ids::scListen }, { &R::stereoMode, ids::stereoMode },
-    { &R::link, ids::link }, { &R::nukeBlend, ids::nukeBlend }, { &R::mix, ids::mix }, { &R::autoGain, ids::autoGain },
-    { &R::dualUnit, ids::dualUnit }, { &R::era2, ids::era2 }, { &R::unitBlend, ids::unitBlend },
-    { &R::catchTime, ids::catchTime }, { &R::unitLink, ids::unitLink }, { &R::input2, ids::input2 },
-    { &R::output2, ids::output2 }, { &R::attack2, ids::attack2 }, { &R::scHpf2, ids::scHpf2 },
-    { &R::release2, ids::release2 }, { &R::unit2Ratio1, ids::unit2Ratio1 }, { &R::unit2Ratio2, ids::unit2Ratio2 },
-    { &R::unit2Ratio3, ids::unit2Ratio3 }, { &R::unit2Ratio4, ids::unit2Ratio4 }, { &R::unit2On, ids::unit2On },
-    { &R::stereoSplit, ids::stereoSplit }, { &R::sideAttack, ids::sideAttack }, { &R::sideRelease, ids::sideRelease },
-    { &R::sideRatio1, ids::sideRatio1 }, { &R::sideRatio2, ids::sideRatio2 }, { &R::sideRatio3, ids::sideRatio3 },
-    { &R::sideRatio4, ids::sideRatio4 }, { &R::sideInput, ids::sideInput }, { &R::sideOutput, ids::sideOutput },
-    { &R::sideMix, ids::sideMix }, { &R::side2Attack, ids::side2Attack }, { &R::side2Release, ids::side2Release },
-    { &R::side2Ratio1, ids::side2Ratio1 }, { &R::side2Ratio2, ids::side2Ratio2 }, { &R::side2Ratio3, ids::side2Ratio3 },
-    { &R::side2Ratio4, ids::side2Ratio4 }, { &R::side2Input, ids::side2Input }, { &R::side2Output, ids::side2Output },
-    { &R::dryGain, ids::dryGain }, { &R::delta, ids::delta },
-};
-static_assert (std::size (rawEntries) == 63);
-
-std::atomic<float>* rawValueFor (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    auto* value = state.getRawParameterValue (id);
-    jassert (value != nullptr); // the layout and the record have drifted apart
-    return value;
-}
-} // namespace
 
 TorvaProcessor::TorvaProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -62,12 +16,9 @@ TorvaProcessor::TorvaProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
       apvts (*this, &undoManager, stateType, torva::createParameterLayout())
 {
-    for (const auto& entry : rawEntries)
-        raw.*(entry.member) = rawValueFor (apvts, entry.id);
-
-    rawTolerance = rawValueFor (apvts, ids::tolerance);
-    rawUnitSerial = rawValueFor (apvts, ids::unitSerial);
-    rawPunch = rawValueFor (apvts, ids::punch);
+    // The layout is built from the same rows, so every row has its value.
+    for (std::size_t i = 0; i < torva::params::count; ++i)
+        raw.values[i] = apvts.getRawParameterValue (torva::params::rows[i].id);
 
     for (auto& entry : ccParam)
         entry.store (-1);

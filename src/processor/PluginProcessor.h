@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/Engine.h"
+#include "model/ParameterChoices.h"
+#include "model/ParameterTable.h"
 #include "processor/DryRing.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/SharedName.h"
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -182,73 +185,16 @@ public:
     /** VU reference offset in dB for each value of vuCalibration. */
     static constexpr std::array<float, 5> vuCalibrationOffsetsDb { 0.0f, 4.0f, 8.0f, 10.0f, 14.0f };
 
-    /** The cached plain values the audio path and the timer read; each member
-        bears its parameter's id as its name ("catch" is catchTime). */
+    /** The cached plain values the audio path and the timer read, one for
+        each row of the parameter table, in its order: the audio thread never
+        looks a parameter up by its id. */
     struct RawValues
     {
-        std::atomic<float>* input = nullptr;
-        std::atomic<float>* output = nullptr;
-        std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* ratio1 = nullptr;
-        std::atomic<float>* ratio2 = nullptr;
-        std::atomic<float>* ratio3 = nullptr;
-        std::atomic<float>* ratio4 = nullptr;
-        std::atomic<float>* era = nullptr;
-        std::atomic<float>* headroom = nullptr;
-        std::atomic<float>* headroomAuto = nullptr;
-        std::atomic<float>* fetDrive = nullptr;
-        std::atomic<float>* xfmrDrive = nullptr;
-        std::atomic<float>* colorOnly = nullptr;
-        std::atomic<float>* noise = nullptr;
-        std::atomic<float>* os = nullptr;
-        std::atomic<float>* osRender = nullptr;
-        std::atomic<float>* tracking = nullptr;
-        std::atomic<float>* scHpf = nullptr;
-        std::atomic<float>* scHpfSlope = nullptr;
-        std::atomic<float>* scTilt = nullptr;
-        std::atomic<float>* scExt = nullptr;
-        std::atomic<float>* scListen = nullptr;
-        std::atomic<float>* stereoMode = nullptr;
-        std::atomic<float>* link = nullptr;
-        std::atomic<float>* nukeBlend = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* autoGain = nullptr;
-        std::atomic<float>* dualUnit = nullptr;
-        std::atomic<float>* era2 = nullptr;
-        std::atomic<float>* unitBlend = nullptr;
-        std::atomic<float>* catchTime = nullptr;
-        std::atomic<float>* unitLink = nullptr;
-        std::atomic<float>* input2 = nullptr;
-        std::atomic<float>* output2 = nullptr;
-        std::atomic<float>* attack2 = nullptr;
-        std::atomic<float>* scHpf2 = nullptr;
-        std::atomic<float>* release2 = nullptr;
-        std::atomic<float>* unit2Ratio1 = nullptr;
-        std::atomic<float>* unit2Ratio2 = nullptr;
-        std::atomic<float>* unit2Ratio3 = nullptr;
-        std::atomic<float>* unit2Ratio4 = nullptr;
-        std::atomic<float>* unit2On = nullptr;
-        std::atomic<float>* stereoSplit = nullptr;
-        std::atomic<float>* sideAttack = nullptr;
-        std::atomic<float>* sideRelease = nullptr;
-        std::atomic<float>* sideRatio1 = nullptr;
-        std::atomic<float>* sideRatio2 = nullptr;
-        std::atomic<float>* sideRatio3 = nullptr;
-        std::atomic<float>* sideRatio4 = nullptr;
-        std::atomic<float>* sideInput = nullptr;
-        std::atomic<float>* sideOutput = nullptr;
-        std::atomic<float>* sideMix = nullptr;
-        std::atomic<float>* side2Attack = nullptr;
-        std::atomic<float>* side2Release = nullptr;
-        std::atomic<float>* side2Ratio1 = nullptr;
-        std::atomic<float>* side2Ratio2 = nullptr;
-        std::atomic<float>* side2Ratio3 = nullptr;
-        std::atomic<float>* side2Ratio4 = nullptr;
-        std::atomic<float>* side2Input = nullptr;
-        std::atomic<float>* side2Output = nullptr;
-        std::atomic<float>* dryGain = nullptr;
-        std::atomic<float>* delta = nullptr;
+        std::array<std::atomic<float>*, torva::params::count> values {};
+
+        /** The value of the row at this position (torva::params::position
+            gives the position of an id). */
+        std::atomic<float>& operator[] (std::size_t position) const noexcept { return *values[position]; }
     };
 
     /** Holds the message thread while a plug-in host deletes the processor
@@ -337,13 +283,6 @@ public:
     torva::dsp::Engine engine;
     RawValues raw;
 
-    /** Parameters read by the settings reader that the cached record above
-        does not hold; cached the same way so that the audio thread never
-        looks a parameter up by its id. */
-    std::atomic<float>* rawTolerance = nullptr;
-    std::atomic<float>* rawUnitSerial = nullptr;
-    std::atomic<float>* rawPunch = nullptr;
-
     std::atomic<bool> unit2Seeded { false };
     std::atomic<int> lastDualUnit { 0 };
     std::array<juce::ValueTree, 4> slots;
@@ -429,6 +368,13 @@ public:
         notifies the listeners added after the state's own (the framework
         calls the newest first), so parameter callbacks read this instead. */
     float parameterPlain (const juce::String& parameterId) const;
+
+    /** The item a choice parameter holds, read as parameterPlain reads. */
+    template <typename Choice>
+    Choice parameterChoice (const juce::String& parameterId) const
+    {
+        return torva::choices::fromPlain<Choice> (parameterPlain (parameterId));
+    }
 
     /** Tells the host a latency and keeps reportedLatency in step. Message
         thread or prepareToPlay. */

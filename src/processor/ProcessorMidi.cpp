@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/ParameterIds.h"
+#include "model/RangedParameters.h"
 
 #include <array>
 
@@ -24,10 +25,7 @@ constexpr int highestFirstController = 127 - static_cast<int> (templateIds.size(
     empty when the position names none. */
 juce::String rangedIdAt (const juce::Array<juce::AudioProcessorParameter*>& parameters, int position)
 {
-    if (! juce::isPositiveAndBelow (position, parameters.size()))
-        return {};
-
-    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[position]))
+    if (auto* ranged = torva::model::rangedAt (parameters, position))
         return ranged->paramID;
 
     return {};

@@ -4,8 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/FactoryPresets.h"
+#include "model/ParameterIds.h"
 #include "model/ParameterWrite.h"
 #include "model/PresetLists.h"
+#include "model/RangedParameters.h"
 #include "model/UserPresets.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
@@ -83,12 +85,11 @@ juce::ValueTree TorvaProcessor::defaultMusicalSnapshot() const
 {
     juce::ValueTree snapshot { slotType };
 
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! torva::presets::isSessionParameter (ranged->paramID))
-                snapshot.setProperty (ranged->paramID,
-                                      static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue())),
-                                      nullptr);
+    for (auto* ranged : torva::model::rangedParameters (getParameters()))
+        if (! torva::presets::isSessionParameter (ranged->paramID))
+            snapshot.setProperty (ranged->paramID,
+                                  static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue())),
+                                  nullptr);
 
     return snapshot;
 }
@@ -161,13 +162,8 @@ void TorvaProcessor::applySnapshot (const juce::ValueTree& snapshot)
 
 void TorvaProcessor::applyStoredValues (const StoredValueLookup& storedValueOf, StoredValueWrite write)
 {
-    for (auto* parameter : getParameters())
+    for (auto* ranged : torva::model::rangedParameters (getParameters()))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
         const auto stored = storedValueOf (ranged->paramID);
 
         if (! stored.has_value())
@@ -193,6 +189,6 @@ void TorvaProcessor::applyStoredValues (const StoredValueLookup& storedValueOf, 
     // The stored values bring their own unit-2 values and dual-unit choice:
     // the timer must neither take the dual unit for a fresh switch by the
     // user nor copy unit 1 over the loaded unit-2 values.
-    unit2Seeded.store (raw.unitLink->load() <= 0.5f);
-    lastDualUnit = juce::roundToInt (raw.dualUnit->load());
+    unit2Seeded.store (raw[torva::params::position (torva::ids::unitLink)].load() <= 0.5f);
+    lastDualUnit = juce::roundToInt (raw[torva::params::position (torva::ids::dualUnit)].load());
 }

@@ -4,6 +4,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
+#include "model/ParameterTable.h"
 #include "model/UnitSerials.h"
 
 #include <algorithm>
@@ -11,51 +13,73 @@
 
 namespace
 {
-using Settings = torva::dsp::Engine::Settings;
-using UnitSettings = torva::dsp::FetUnit::Settings;
+namespace params = torva::params;
+using Settings = params::EngineSettings;
+using params::Read;
+using params::Record;
 
-float asIs (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
-
-float percent (const std::atomic<float>* value) noexcept
-{
-    return asIs (value) * 0.01f;
-}
-
-// Exactly 0.5 is off; NaN is off too.
-bool isOn (const std::atomic<float>* value) noexcept
-{
-    return asIs (value) > 0.5f;
-}
+constexpr Settings defaults {};
 
 // Nearest integer, ties to even. A non-finite value takes the field's
 // default instead of an undefined conversion; huge ones are clamped first.
-int choice (const std::atomic<float>* value, int fallback) noexcept
+int nearestChoice (float value, int fallback) noexcept
 {
-    const auto v = asIs (value);
-    if (! std::isfinite (v))
+    if (! std::isfinite (value))
         return fallback;
-    return static_cast<int> (std::nearbyint (std::clamp (v, -1.0e6f, 1.0e6f)));
+    return static_cast<int> (std::nearbyint (std::clamp (value, -1.0e6f, 1.0e6f)));
 }
 
-int keys (const std::atomic<float>* k1, const std::atomic<float>* k2,
-          const std::atomic<float>* k3, const std::atomic<float>* k4) noexcept
+/** Sets a field of one record from a plain value by the row's read rule. */
+template <typename Owner>
+void setField (Owner& record, const Owner& recordDefaults, const params::FieldOf<Owner>& field,
+               const params::Target& target, float value) noexcept
 {
-    return (isOn (k1) ? 1 : 0) | (isOn (k2) ? 2 : 0) | (isOn (k3) ? 4 : 0) | (isOn (k4) ? 8 : 0);
+    switch (target.read)
+    {
+        case Read::asIs: record.*field.real = value; break;
+        case Read::percent: record.*field.real = value * 0.01f; break;
+        // Exactly 0.5 is off; NaN is off too.
+        case Read::on: record.*field.flag = value > 0.5f; break;
+        case Read::choice: record.*field.whole = nearestChoice (value, recordDefaults.*field.whole); break;
+        case Read::key:
+        {
+            const auto bit = 1 << target.bit;
+            record.*field.whole = (record.*field.whole & ~bit) | (value > 0.5f ? bit : 0);
+            break;
+        }
+    }
+}
+
+void setTarget (Settings& s, const params::Target& target, float value) noexcept
+{
+    if (target.record == Record::engine)
+    {
+        setField (s, defaults, target.engine, target, value);
+    }
+    else if (target.record != Record::none)
+    {
+        const auto unit = params::unitRecord (target.record);
+        setField (s.*unit, defaults.*unit, target.unit, target, value);
+    }
+}
+
+// An R/Side lane's record is its unit's record with the lane's own fields,
+// so the rows of those records are read after the copy.
+constexpr bool isSideLane (Record record) noexcept
+{
+    return record == Record::side || record == Record::side2;
 }
 } // namespace
 
 TorvaProcessor::InstanceSettings TorvaProcessor::readInstanceSettings() const noexcept
 {
-    const UnitSettings unitDefaults;
     InstanceSettings instance;
 
     // The serial seeds the part tolerances; the hidden worn serial is heard
     // as the worn unit it is shown as.
+    constexpr auto serialRow = params::position (torva::ids::unitSerial);
     const int serial = unitChosen.load (std::memory_order_relaxed)
-                           ? choice (rawUnitSerial, unitDefaults.unitSerial)
+                           ? nearestChoice (raw[serialRow].load (std::memory_order_relaxed), defaults.unit.unitSerial)
                            : instanceSerial.load (std::memory_order_relaxed);
     instance.unitSerial = torva::serials::shownSerial (serial);
     instance.voicing = voicing.load (std::memory_order_relaxed);
@@ -73,81 +97,30 @@ TorvaProcessor::InstanceSettings TorvaProcessor::readInstanceSettings() const no
 
 torva::dsp::Engine::Settings TorvaProcessor::readSettings() const noexcept
 {
-    const Settings defaults;
-    const UnitSettings unitDefaults;
     Settings s;
+    const auto readRows = [this, &s] (bool sideLanes) {
+        for (std::size_t i = 0; i < params::count; ++i)
+            if (isSideLane (params::rows[i].target.record) == sideLanes)
+                setTarget (s, params::rows[i].target, raw[i].load (std::memory_order_relaxed));
+    };
 
-    s.unit.attackUs = asIs (raw.attack);
-    s.unit.releaseMs = asIs (raw.release);
-    s.unit.ratioMask = keys (raw.ratio1, raw.ratio2, raw.ratio3, raw.ratio4);
-    s.unit.era = choice (raw.era, unitDefaults.era);
-    s.unit.fetDrive = percent (raw.fetDrive);
-    s.unit.xfmrDrive = percent (raw.xfmrDrive);
-    s.unit.headroomDbfs = asIs (raw.headroom);
-    s.unit.headroomAuto = isOn (raw.headroomAuto);
-    s.unit.colorOnly = isOn (raw.colorOnly);
-    s.unit.scHpfHz = asIs (raw.scHpf);
-    s.unit.scHpfSlope = choice (raw.scHpfSlope, unitDefaults.scHpfSlope);
-    s.unit.scTiltDb = asIs (raw.scTilt);
-    s.unit.link = percent (raw.link);
-    s.unit.tolerance = choice (rawTolerance, unitDefaults.tolerance);
+    readRows (false);
 
     const auto instance = readInstanceSettings();
     s.unit.unitSerial = instance.unitSerial;
-    s.unit.punch = percent (rawPunch);
     s.unit.voicing = instance.voicing;
-
-    s.inputDb = asIs (raw.input);
-    s.outputDb = asIs (raw.output);
-    s.os = choice (raw.os, defaults.os);
-    s.osRender = choice (raw.osRender, defaults.osRender);
-    s.tracking = isOn (raw.tracking);
-    s.noise = isOn (raw.noise);
-    s.stereoMode = choice (raw.stereoMode, defaults.stereoMode);
-    s.scExt = isOn (raw.scExt);
-    s.scListen = isOn (raw.scListen);
-    s.nukeBlend = percent (raw.nukeBlend);
-    s.mix = percent (raw.mix);
-    s.autoGain = isOn (raw.autoGain);
-    s.dualUnit = choice (raw.dualUnit, defaults.dualUnit);
-    s.era2 = choice (raw.era2, defaults.era2);
-    s.unitBlend = percent (raw.unitBlend);
-    s.catchMs = asIs (raw.catchTime);
-
     s.trimDb = instance.trimDb;
-
-    s.dryGainDb = asIs (raw.dryGain);
-    s.delta = isOn (raw.delta);
 
     // Until the timer has copied unit 1's values into unit 2's parameters,
     // unit 2 keeps following unit 1, so unlinking never jumps to stale values.
-    s.unitLinked = isOn (raw.unitLink) || ! instance.unit2Seeded;
+    s.unitLinked = s.unitLinked || ! instance.unit2Seeded;
 
-    s.unit2On = isOn (raw.unit2On);
-    s.input2Db = asIs (raw.input2);
-    s.output2Db = asIs (raw.output2);
-    s.unit2.attackUs = asIs (raw.attack2);
-    s.unit2.releaseMs = asIs (raw.release2);
-    s.unit2.ratioMask = keys (raw.unit2Ratio1, raw.unit2Ratio2, raw.unit2Ratio3, raw.unit2Ratio4);
-    s.unit2.scHpfHz = asIs (raw.scHpf2);
-
-    s.stereoSplit =
-        s.stereoMode != torva::choices::indexOf (torva::choices::StereoMode::link) && isOn (raw.stereoSplit);
+    // In Link mode both lanes run as one, whatever the split says.
+    s.stereoSplit = s.stereoSplit && s.stereoMode != torva::choices::indexOf (torva::choices::StereoMode::link);
 
     s.side = s.unit;
-    s.side.attackUs = asIs (raw.sideAttack);
-    s.side.releaseMs = asIs (raw.sideRelease);
-    s.side.ratioMask = keys (raw.sideRatio1, raw.sideRatio2, raw.sideRatio3, raw.sideRatio4);
-    s.sideInputDb = asIs (raw.sideInput);
-    s.sideOutputDb = asIs (raw.sideOutput);
-    s.sideMix = percent (raw.sideMix);
-
     s.side2 = s.unit2;
-    s.side2.attackUs = asIs (raw.side2Attack);
-    s.side2.releaseMs = asIs (raw.side2Release);
-    s.side2.ratioMask = keys (raw.side2Ratio1, raw.side2Ratio2, raw.side2Ratio3, raw.side2Ratio4);
-    s.side2InputDb = asIs (raw.side2Input);
-    s.side2OutputDb = asIs (raw.side2Output);
+    readRows (true);
 
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include "model/UserPresets.h"
 #include "model/FactoryPresets.h"
+#include "model/RangedParameters.h"
 #include "processor/SnapshotValues.h"
 #include "processor/StateIdentifiers.h"
 
@@ -24,13 +25,8 @@ juce::ValueTree TorvaProcessor::snapshotParameters (const juce::ValueTree& base)
 {
     juce::ValueTree result { slotType };
 
-    for (auto* parameter : getParameters())
+    for (auto* ranged : torva::model::rangedParameters (getParameters()))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
         const auto normalised = ranged->getValue();
 
         if (base.isValid())

@@ -9,6 +9,7 @@
 #include "model/ParameterChoices.h"
 #include "model/UnitSerials.h"
 #include "model/ParameterIds.h"
+#include "model/RangedParameters.h"
 #include "model/UserPresetsReader.h"
 #include "processor/MessageThread.h"
 #include "processor/SnapshotValues.h"
@@ -125,9 +126,8 @@ void keepOneChildPerParameter (juce::ValueTree& tree, const juce::Array<juce::Au
 {
     juce::StringArray parameterIds;
 
-    for (auto* parameter : parameters)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            parameterIds.add (ranged->paramID);
+    for (auto* ranged : torva::model::rangedParameters (parameters))
+        parameterIds.add (ranged->paramID);
 
     juce::StringArray seen;
 
@@ -153,13 +153,8 @@ void keepOneChildPerParameter (juce::ValueTree& tree, const juce::Array<juce::Au
     them. */
 void sanitiseParameterValues (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
-    for (auto* parameter : parameters)
+    for (auto* ranged : torva::model::rangedParameters (parameters))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
         for (auto child : tree)
         {
             if (! child.hasType (paramType) || child[paramIdProp].toString() != ranged->paramID
@@ -187,13 +182,8 @@ void sanitiseParameterValues (juce::ValueTree& tree, const juce::Array<juce::Aud
     that kept only some of them, would silently reset the others. */
 void keepCurrentValuesOfUnnamedParameters (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
-    for (auto* parameter : parameters)
+    for (auto* ranged : torva::model::rangedParameters (parameters))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
         auto child = paramChild (tree, ranged->paramID);
         const auto current = static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()));
 
@@ -230,10 +220,9 @@ juce::ValueTree parameterTreeOffMessageThread (TorvaProcessor& processor, const 
     // (by id), so both threads write the same bytes.
     juce::StringArray missing;
 
-    for (auto* parameter : parameters)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! paramChild (tree, ranged->paramID).isValid())
-                missing.add (ranged->paramID);
+    for (auto* ranged : torva::model::rangedParameters (parameters))
+        if (! paramChild (tree, ranged->paramID).isValid())
+            missing.add (ranged->paramID);
 
     std::sort (missing.begin(), missing.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 
@@ -311,13 +300,8 @@ void TorvaProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock (slotLock);
 
-        for (auto* parameter : parameters)
+        for (auto* ranged : torva::model::rangedParameters (parameters))
         {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-            if (ranged == nullptr)
-                continue;
-
             auto child = paramChild (tree, ranged->paramID);
 
             if (! child.isValid())

@@ -5,8 +5,7 @@
 
 #include "model/ParameterChoices.h"
 #include "model/ParameterIds.h"
-
-#include <array>
+#include "model/RangedParameters.h"
 
 namespace
 {
@@ -14,38 +13,6 @@ namespace ids = torva::ids;
 using torva::choices::indexOf;
 using torva::choices::StereoEdit;
 using torva::choices::StereoMode;
-
-struct MirroredPair
-{
-    const char* main;
-    const char* side;
-};
-
-// The order in which both operations visit the pairs.
-constexpr std::array<MirroredPair, 17> mirroredPairs { {
-    { ids::input, ids::sideInput },
-    { ids::output, ids::sideOutput },
-    { ids::attack, ids::sideAttack },
-    { ids::release, ids::sideRelease },
-    { ids::ratio1, ids::sideRatio1 },
-    { ids::ratio2, ids::sideRatio2 },
-    { ids::ratio3, ids::sideRatio3 },
-    { ids::ratio4, ids::sideRatio4 },
-    { ids::mix, ids::sideMix },
-    { ids::input2, ids::side2Input },
-    { ids::output2, ids::side2Output },
-    { ids::attack2, ids::side2Attack },
-    { ids::release2, ids::side2Release },
-    { ids::unit2Ratio1, ids::side2Ratio1 },
-    { ids::unit2Ratio2, ids::side2Ratio2 },
-    { ids::unit2Ratio3, ids::side2Ratio3 },
-    { ids::unit2Ratio4, ids::side2Ratio4 },
-} };
-
-int choiceOf (const TorvaProcessor& processor, const char* id)
-{
-    return juce::roundToInt (processor.parameterPlain (id));
-}
 
 bool switchOn (const TorvaProcessor& processor, const char* id)
 {
@@ -89,15 +56,15 @@ private:
     split, and an undo has not held the rule back for this lane. */
 bool splitIsDue (TorvaProcessor& processor)
 {
-    const auto edit = choiceOf (processor, ids::stereoEdit);
+    const auto edit = processor.parameterChoice<StereoEdit> (ids::stereoEdit);
 
-    if (edit == indexOf (StereoEdit::both) || switchOn (processor, ids::stereoSplit))
+    if (edit == StereoEdit::both || switchOn (processor, ids::stereoSplit))
     {
         processor.stereoSplitHeld = false;
         return false;
     }
 
-    if (processor.stereoSplitHeld && edit == processor.stereoSplitHeldEdit)
+    if (processor.stereoSplitHeld && indexOf (edit) == processor.stereoSplitHeldEdit)
         return false;
 
     processor.stereoSplitHeld = false;
@@ -109,18 +76,19 @@ bool splitIsDue (TorvaProcessor& processor)
     open undo transaction, together with the hold marker. */
 void splitLanes (TorvaProcessor& processor)
 {
-    if (choiceOf (processor, ids::stereoMode) == indexOf (StereoMode::link))
+    if (processor.parameterChoice<StereoMode> (ids::stereoMode) == StereoMode::link)
         processor.setParameterPlain (ids::stereoMode, torva::choices::toPlain (StereoMode::dualMono));
 
-    for (const auto& pair : mirroredPairs)
-        copyParameter (processor, pair.main, pair.side);
+    for (const auto& pair : ids::sideTwins)
+        copyParameter (processor, pair.from, pair.to);
 
     processor.setParameterPlain (ids::stereoSplit, 1.0f);
 
     // The marker must follow the parameter changes into the same
     // transaction, so they are written into the state tree first.
     processor.flushParametersForUndo();
-    processor.undoManager.perform (new SplitHold (processor, choiceOf (processor, ids::stereoEdit)));
+    const auto edit = processor.parameterChoice<StereoEdit> (ids::stereoEdit);
+    processor.undoManager.perform (new SplitHold (processor, indexOf (edit)));
 }
 } // namespace
 
@@ -135,12 +103,7 @@ void TorvaProcessor::updateStereoSplit()
 
 void TorvaProcessor::updateStereoSplitInGesture (int parameterIndex)
 {
-    const auto& parameters = getParameters();
-
-    if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
-        return;
-
-    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
+    auto* ranged = torva::model::rangedAt (getParameters(), parameterIndex);
 
     if (ranged == nullptr || ranged->paramID != ids::stereoEdit || ! splitIsDue (*this))
         return;
@@ -158,11 +121,11 @@ void TorvaProcessor::equaliseStereoSides (int previousEdit)
     const ScopedUndoStep step (*this);
 
     if (previousEdit == indexOf (StereoEdit::rightSide))
-        for (const auto& pair : mirroredPairs)
-            copyParameter (*this, pair.side, pair.main);
+        for (const auto& pair : ids::sideTwins)
+            copyParameter (*this, pair.to, pair.from);
 
     setParameterPlain (ids::stereoSplit, 0.0f);
 
-    if (choiceOf (*this, ids::stereoMode) == indexOf (StereoMode::dualMono))
+    if (parameterChoice<StereoMode> (ids::stereoMode) == StereoMode::dualMono)
         setParameterPlain (ids::stereoMode, torva::choices::toPlain (StereoMode::link));
 }

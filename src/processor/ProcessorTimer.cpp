@@ -14,6 +14,7 @@
 #include "processor/WakeAlarm.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace
 {
@@ -25,9 +26,11 @@ constexpr float learnFloorDbfs = -80.0f;
 constexpr float levelMatchFloorDbfs = -60.0f;
 constexpr float maxSlotTrimDb = 12.0f;
 
-float plainOf (const std::atomic<float>* raw)
+using torva::params::position;
+
+float plainOf (const std::atomic<float>& raw)
 {
-    return raw->load();
+    return raw.load();
 }
 } // namespace
 
@@ -239,25 +242,18 @@ void TorvaProcessor::syncUnit2FromUnit1()
     // In series the second unit hears the first unit's output, which already
     // carries the output gain: its input is lowered by the same amount so
     // that it starts at the same drive.
-    const auto s = juce::roundToInt (parameterPlain (ids::dualUnit)) == indexOf (DualUnit::serial) ? 1.0f : 0.0f;
+    const auto inSeries = parameterChoice<DualUnit> (ids::dualUnit) == DualUnit::serial;
+    const auto lowering = [this, inSeries] (std::string_view from)
+    {
+        if (inSeries && from == ids::inputLanes.main)
+            return parameterPlain (ids::outputLanes.main);
+        if (inSeries && from == ids::inputLanes.side)
+            return parameterPlain (ids::outputLanes.side);
+        return 0.0f;
+    };
 
-    setParameterPlain (ids::input2, plainOf (raw.input) - s * plainOf (raw.output));
-    setParameterPlain (ids::output2, plainOf (raw.output));
-    setParameterPlain (ids::attack2, plainOf (raw.attack));
-    setParameterPlain (ids::scHpf2, parameterPlain (ids::scHpf));
-    setParameterPlain (ids::release2, plainOf (raw.release));
-    setParameterPlain (ids::unit2Ratio1, plainOf (raw.ratio1));
-    setParameterPlain (ids::unit2Ratio2, plainOf (raw.ratio2));
-    setParameterPlain (ids::unit2Ratio3, plainOf (raw.ratio3));
-    setParameterPlain (ids::unit2Ratio4, plainOf (raw.ratio4));
-    setParameterPlain (ids::side2Input, plainOf (raw.sideInput) - s * plainOf (raw.sideOutput));
-    setParameterPlain (ids::side2Output, plainOf (raw.sideOutput));
-    setParameterPlain (ids::side2Attack, plainOf (raw.sideAttack));
-    setParameterPlain (ids::side2Release, plainOf (raw.sideRelease));
-    setParameterPlain (ids::side2Ratio1, plainOf (raw.sideRatio1));
-    setParameterPlain (ids::side2Ratio2, plainOf (raw.sideRatio2));
-    setParameterPlain (ids::side2Ratio3, plainOf (raw.sideRatio3));
-    setParameterPlain (ids::side2Ratio4, plainOf (raw.sideRatio4));
+    for (const auto& [from, to] : ids::unit2Seeds)
+        setParameterPlain (to, parameterPlain (from) - lowering (from));
 }
 
 void TorvaProcessor::timerCallback()
@@ -315,12 +311,13 @@ void TorvaProcessor::applyDualUnitLink (int dual)
 {
     // Turning the second unit on starts it unlinked; once unlinked, unit 2
     // is seeded from unit 1 a single time.
-    if (lastDualUnit == indexOf (DualUnit::off) && dual != indexOf (DualUnit::off) && plainOf (raw.unitLink) > 0.5f)
+    if (lastDualUnit == indexOf (DualUnit::off) && dual != indexOf (DualUnit::off)
+        && plainOf (raw[position (ids::unitLink)]) > 0.5f)
         setParameterPlain (ids::unitLink, 0.0f);
 
     lastDualUnit = dual;
 
-    if (plainOf (raw.unitLink) > 0.5f)
+    if (plainOf (raw[position (ids::unitLink)]) > 0.5f)
     {
         unit2Seeded.store (false);
     }
@@ -341,16 +338,16 @@ void TorvaProcessor::applyInputLearnResult()
     if (! std::isfinite (measured) || measured < learnFloorDbfs)
         return;
 
-    const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw.era)));
-    const auto target = plainOf (raw.headroomAuto) > 0.5f
+    const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw[position (ids::era)])));
+    const auto target = plainOf (raw[position (ids::headroomAuto)]) > 0.5f
                             ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
-                            : plainOf (raw.headroom);
+                            : plainOf (raw[position (ids::headroom)]);
 
     // The input whose gain brings the measured level to the target.
     const auto input = torva::cal::inputForGainDb (target - measured, era);
     setParameterPlain (ids::input, juce::jlimit (0.0f, 48.0f, input));
 
-    if (plainOf (raw.delta) < 0.5f && parameterPlain (ids::scListen) < 0.5f)
+    if (plainOf (raw[position (ids::delta)]) < 0.5f && parameterPlain (ids::scListen) < 0.5f)
         engine.outputLearnRequest.store (true);
 }
 
@@ -369,7 +366,7 @@ void TorvaProcessor::applyOutputLearnResult (int dual)
         setParameterPlain (id, juce::jlimit (-24.0f, 24.0f, parameterPlain (id) + correction));
     };
 
-    const auto linked = plainOf (raw.unitLink) >= 0.5f;
+    const auto linked = plainOf (raw[position (ids::unitLink)]) >= 0.5f;
 
     if (dual == indexOf (DualUnit::off) || linked)
     {

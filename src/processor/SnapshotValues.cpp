@@ -1,5 +1,7 @@
 #include "processor/SnapshotValues.h"
 
+#include "model/RangedParameters.h"
+
 #include <cmath>
 #include <limits>
 
@@ -106,11 +108,9 @@ int clampedInt (const juce::var& stored, int lo, int hi, int fallback)
 
 void sanitiseSnapshot (juce::ValueTree& snapshot, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
-    for (auto* parameter : parameters)
+    for (auto* ranged : torva::model::rangedParameters (parameters))
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr || ! snapshot.hasProperty (ranged->paramID))
+        if (! snapshot.hasProperty (ranged->paramID))
             continue;
 
         const juce::Identifier id { ranged->paramID };

@@ -2,6 +2,7 @@
 
 #include "dsp/Calibration.h"
 #include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Brand.h"
 #include "ui/Realism.h"
@@ -182,13 +183,14 @@ float VuMeter::reading() const noexcept
     if (mode != indexOf (MeterMode::output8) && mode != indexOf (MeterMode::output4))
         return -20.0f; // off, or a mode this meter does not know
 
-    const auto rawOf = [] (const std::atomic<float>* value) { return value != nullptr ? value->load() : 0.0f; };
+    using torva::params::position;
+    const auto rawOf = [this] (std::size_t row) { return processor.raw[row].load(); };
 
-    float headroom = rawOf (processor.raw.headroom);
+    float headroom = rawOf (position (ids::headroom));
 
-    if (rawOf (processor.raw.headroomAuto) > 0.5f)
+    if (rawOf (position (ids::headroomAuto)) > 0.5f)
     {
-        const auto eraValue = rawOf (unit == 2 ? processor.raw.era2 : processor.raw.era);
+        const auto eraValue = rawOf (unit == 2 ? position (ids::era2) : position (ids::era));
         const auto eraIndex = std::isfinite (eraValue) ? torva::cal::clampedEra (static_cast<int> (std::lround (eraValue))) : 0;
         headroom = torva::cal::autoHeadroomDbfs[static_cast<std::size_t> (eraIndex)];
     }

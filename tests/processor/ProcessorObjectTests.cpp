@@ -106,11 +106,14 @@ TEST (ProcessorObject, aFreshInstanceStartsWithTheDocumentedState)
     EXPECT_EQ (p.getTimerInterval(), 33);
     EXPECT_EQ (p.vuCalibrationOffsetsDb, (std::array<float, 5> { 0.0f, 4.0f, 8.0f, 10.0f, 14.0f }));
 
-    // Every cached raw value is the parameter's own.
-    EXPECT_EQ (p.raw.input, p.apvts.getRawParameterValue ("input"));
-    EXPECT_EQ (p.raw.catchTime, p.apvts.getRawParameterValue ("catch"));
-    EXPECT_EQ (p.raw.delta, p.apvts.getRawParameterValue ("delta"));
-    EXPECT_EQ (p.raw.side2Output, p.apvts.getRawParameterValue ("side2Output"));
+    // Every cached raw value is the one of the parameter at its host position.
+    const auto& parameters = p.getParameters();
+    ASSERT_EQ (static_cast<std::size_t> (parameters.size()), p.raw.values.size());
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameters[i]).paramID;
+        EXPECT_EQ (&p.raw[static_cast<std::size_t> (i)], p.apvts.getRawParameterValue (id)) << id;
+    }
 }
 
 TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLeavesNoTickBehind)

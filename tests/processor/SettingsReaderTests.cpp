@@ -61,11 +61,14 @@ TEST (SettingsReader, choicesRoundToTheNearestIntegerWithTiesToEven)
     };
 
     TorvaProcessor p;
+    auto& era = *p.apvts.getRawParameterValue ("era");
+    auto& os = *p.apvts.getRawParameterValue ("os");
+    auto& dualUnit = *p.apvts.getRawParameterValue ("dualUnit");
     for (const auto& c : cases)
     {
-        p.raw.era->store (c.value);
-        p.raw.os->store (c.value);
-        p.raw.dualUnit->store (c.value);
+        era.store (c.value);
+        os.store (c.value);
+        dualUnit.store (c.value);
         const auto s = p.readSettings();
         EXPECT_EQ (s.unit.era, c.expected) << c.value;
         EXPECT_EQ (s.os, c.expected) << c.value;
@@ -74,8 +77,8 @@ TEST (SettingsReader, choicesRoundToTheNearestIntegerWithTiesToEven)
 
     // A value that is not a number takes the field's default rather than an
     // undefined conversion.
-    p.raw.era->store (std::numeric_limits<float>::quiet_NaN());
-    p.raw.os->store (std::numeric_limits<float>::infinity());
+    era.store (std::numeric_limits<float>::quiet_NaN());
+    os.store (std::numeric_limits<float>::infinity());
     const auto s = p.readSettings();
     EXPECT_EQ (s.unit.era, UnitSettings {}.era);
     EXPECT_EQ (s.os, Settings {}.os);

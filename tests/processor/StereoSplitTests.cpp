@@ -3,15 +3,24 @@
 
 #include "StateTestKit.h"
 
+#include "model/ParameterChoices.h"
+#include "model/ParameterIds.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
+#include <vector>
 
 using namespace torva::test;
 using StereoSplit = FreshHome;
 
 namespace
 {
+namespace ids = torva::ids;
+using torva::choices::indexOf;
+using torva::choices::StereoEdit;
+using torva::choices::StereoMode;
+using torva::choices::toPlain;
+
 struct Pair
 {
     const char* main;
@@ -21,33 +30,27 @@ struct Pair
 };
 
 // Every mirrored pair, with a main and a side value that differ from each
-// other and from the defaults.
-const std::array<Pair, 17> pairs { {
-    { "input", "sideInput", 31.0f, 22.0f },
-    { "output", "sideOutput", 4.0f, -6.0f },
-    { "attack", "sideAttack", 400.0f, 120.0f },
-    { "release", "sideRelease", 700.0f, 90.0f },
-    { "ratio1", "sideRatio1", 0.0f, 1.0f },
-    { "ratio2", "sideRatio2", 1.0f, 0.0f },
-    { "ratio3", "sideRatio3", 1.0f, 0.0f },
-    { "ratio4", "sideRatio4", 0.0f, 1.0f },
-    { "mix", "sideMix", 60.0f, 35.0f },
-    { "input2", "side2Input", 18.0f, 26.0f },
-    { "output2", "side2Output", -3.0f, 7.0f },
-    { "attack2", "side2Attack", 90.0f, 600.0f },
-    { "release2", "side2Release", 200.0f, 900.0f },
-    { "unit2Ratio1", "side2Ratio1", 0.0f, 1.0f },
-    { "unit2Ratio2", "side2Ratio2", 1.0f, 0.0f },
-    { "unit2Ratio3", "side2Ratio3", 0.0f, 1.0f },
-    { "unit2Ratio4", "side2Ratio4", 1.0f, 0.0f },
-} };
+// other and from the defaults: the main value below the middle of its range,
+// the side value above it, and each pair at its own place.
+std::vector<Pair> pairsOf (TorvaProcessor& p)
+{
+    std::vector<Pair> pairs;
+    for (const auto& [main, side] : ids::sideTwins)
+    {
+        const auto k = 0.015f * static_cast<float> (pairs.size());
+        pairs.push_back ({ main, side, param (p, main).convertFrom0to1 (0.2f + k), param (p, side).convertFrom0to1 (0.8f - k) });
+    }
+    return pairs;
+}
 
-constexpr float modeLink = 0.0f, dualMono = 1.0f, midSide = 2.0f;
-constexpr float leftMid = 0.0f, both = 1.0f, rightSide = 2.0f;
+constexpr float modeLink = toPlain (StereoMode::link), dualMono = toPlain (StereoMode::dualMono),
+                midSide = toPlain (StereoMode::midSide);
+constexpr float leftMid = toPlain (StereoEdit::leftMid), both = toPlain (StereoEdit::both),
+                rightSide = toPlain (StereoEdit::rightSide);
 
 void setLanes (TorvaProcessor& p)
 {
-    for (const auto& pair : pairs)
+    for (const auto& pair : pairsOf (p))
     {
         hostSet (p, pair.main, pair.mainValue);
         hostSet (p, pair.side, pair.sideValue);
@@ -58,7 +61,7 @@ enum class Copied { none, mainToSide, sideToMain };
 
 void expectLanes (TorvaProcessor& p, Copied copied, const std::string& context)
 {
-    for (const auto& pair : pairs)
+    for (const auto& pair : pairsOf (p))
     {
         const auto mainExpected = copied == Copied::sideToMain ? pair.sideValue : pair.mainValue;
         const auto sideExpected = copied == Copied::mainToSide ? pair.mainValue : pair.sideValue;
@@ -127,10 +130,10 @@ TEST_F (StereoSplit, returningToBothMergesTheLanesAsTheRuleTableSays)
     };
 
     const Case cases[] {
-        { dualMono, 2, modeLink, Copied::sideToMain },
-        { midSide, 2, midSide, Copied::sideToMain },
-        { dualMono, 0, modeLink, Copied::none },
-        { midSide, 0, midSide, Copied::none },
+        { dualMono, indexOf (StereoEdit::rightSide), modeLink, Copied::sideToMain },
+        { midSide, indexOf (StereoEdit::rightSide), midSide, Copied::sideToMain },
+        { dualMono, indexOf (StereoEdit::leftMid), modeLink, Copied::none },
+        { midSide, indexOf (StereoEdit::leftMid), midSide, Copied::none },
     };
 
     for (const auto& c : cases)
@@ -153,7 +156,7 @@ TEST_F (StereoSplit, equalisingTheSidesIsOneUndoStep)
     prepareLanes (p, dualMono, 1.0f, both);
     const auto before = allValues (p);
 
-    p.equaliseStereoSides (2);
+    p.equaliseStereoSides (indexOf (StereoEdit::rightSide));
     ASSERT_NE (allValues (p), before);
 
     ASSERT_TRUE (p.undoManager.undo());
@@ -226,7 +229,7 @@ TEST_F (StereoSplit, twinsThatAlreadyMatchProduceNoChange)
 {
     TorvaProcessor p;
     prepareLanes (p, modeLink, 0.0f, leftMid);
-    for (const auto& pair : pairs)
+    for (const auto& pair : pairsOf (p))
         hostSet (p, pair.side, pair.mainValue);
 
     struct Listener final : juce::AudioProcessorListener
