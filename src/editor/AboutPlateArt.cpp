@@ -3,25 +3,17 @@
 
 #include "editor/AboutPlate.h"
 
+#include "editor/PlateCard.h"
 #include "ui/Theme.h"
 
 namespace torva::editor
 {
 juce::Image AboutPlate::blurOf (juce::Component& c)
 {
-    if (c.getWidth() <= 0 || c.getHeight() <= 0)
-        return {};
-
-    // Half scale: a quarter of the pixels to blur, and the blur hides the
-    // lost detail anyway.
-    auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 0.5f).convertedToFormat (juce::Image::ARGB);
+    auto image = plate::blurredSnapshot (c, 19, 9.0f);
 
     if (image.isNull())
         return {};
-
-    juce::ImageConvolutionKernel kernel (19);
-    kernel.createGaussianBlur (9.0f);
-    kernel.applyToImage (image, image, image.getBounds());
 
     // Blurring greys colours out; a little more saturation keeps the glass
     // from looking washed out.

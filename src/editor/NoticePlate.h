@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torva::editor
@@ -10,7 +12,7 @@ namespace torva::editor
 
     Created on the heap by attach(); owned by nobody but itself. Message
     thread only. */
-class NoticePlate : public juce::Component,
+class NoticePlate : public OverlayPlate,
                     private juce::ComponentListener
 {
 public:
@@ -31,32 +33,18 @@ public:
     /** The OK button's rectangle. */
     juce::Rectangle<float> okButton() const;
 
-    /** Hides the plate at once and deletes it from a later message-thread
-        call that holds only a weak reference. Runs once; later calls do
-        nothing. */
-    void close();
-
-    bool isClosing() const noexcept { return closing; }
-
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A card taken off its parent (its parent is destroyed, say) deletes
-        itself at once. */
-    void parentHierarchyChanged() override;
-
     const juce::String title;
     const juce::String body;
-    juce::Image backdrop;
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
 
     juce::Component::SafePointer<juce::Component> host;
-    bool hosted = false;
-    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoticePlate)
 };

@@ -1,5 +1,6 @@
 #include "editor/PresetMetaPlate.h"
 
+#include "editor/PlateCard.h"
 #include "model/FactoryPresets.h"
 #include "model/PresetCategories.h"
 #include "model/UserPresets.h"
@@ -16,7 +17,6 @@ constexpr float cardWidth = 480.0f;
 constexpr float cardHeight = 296.0f;
 constexpr int maxTagLength = 32;
 
-const juce::Colour ivory { 0xffeee4c8 };
 const juce::Colour label { 0xffa3aaa8 };
 const juce::Colour boxText { 0xfff1f3ef };
 const juce::Colour amber { 0xffffd9a0 };
@@ -84,18 +84,8 @@ void PresetMetaPlate::Box::focusLost (FocusChangeType cause)
 PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
                                         const Values& initial, std::function<bool (const Values&)> callback)
 {
-    // Half scale is enough under a heavy blur and keeps the convolution cheap.
-    auto snapshot = host.createComponentSnapshot (host.getLocalBounds(), true, 0.5f)
-                        .convertedToFormat (juce::Image::ARGB);
-
-    if (snapshot.isValid())
-    {
-        juce::ImageConvolutionKernel kernel (13);
-        kernel.createGaussianBlur (6.0f);
-        kernel.applyToImage (snapshot, snapshot, snapshot.getBounds());
-    }
-
-    auto* plate = new PresetMetaPlate (snapshot, plateTitle, editableName, std::move (callback));
+    auto* plate = new PresetMetaPlate (torva::editor::plate::blurredSnapshot (host, 13, 6.0f), plateTitle, editableName,
+                                       std::move (callback));
 
     styleEditor (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
                  editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
@@ -125,12 +115,7 @@ PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::Strin
     plate->tags = torva::presets::parseTags (initial.tags.joinIntoString (","));
     plate->categoryIndex = juce::jmax (0, storedCategories().indexOf (initial.category));
 
-    plate->setBounds (host.getLocalBounds());
-    plate->setVisible (true);
-    host.addChildComponent (plate);
-    plate->parent = &host;
-    host.addComponentListener (plate);
-    plate->toFront (true);
+    plate->showOver (host);
 
     if (editableName)
     {
@@ -147,13 +132,12 @@ PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::Strin
 
 PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
                                   std::function<bool (const Values&)> callback)
-    : backdrop (std::move (blurredBackdrop)),
+    : OverlayPlate (std::move (blurredBackdrop)),
       title (plateTitle),
       nameEditable (editableName),
       onSave (std::move (callback)),
       menuLook (std::make_unique<A1MenuLookAndFeel>())
 {
-    setWantsKeyboardFocus (true);
     // A click on the plate must not take the focus from the tag entry first:
     // the entry would commit its text and close before the click on its
     // completion hint is seen.
@@ -162,9 +146,6 @@ PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::Strin
 
 PresetMetaPlate::~PresetMetaPlate()
 {
-    if (auto* host = parent.getComponent())
-        host->removeComponentListener (this);
-
     nameBox.removeListener (this);
     descriptionBox.removeListener (this);
     tagEntry.removeListener (this);
@@ -319,7 +300,7 @@ void PresetMetaPlate::openTagEntry()
 
 void PresetMetaPlate::save()
 {
-    if (closing)
+    if (isClosing())
         return;
 
     Values values;
@@ -346,20 +327,6 @@ void PresetMetaPlate::save()
 
     if (self != nullptr && done)
         close();
-}
-
-void PresetMetaPlate::close()
-{
-    if (closing)
-        return;
-
-    closing = true;
-    setVisible (false);
-
-    juce::Component::SafePointer<PresetMetaPlate> self (this);
-    juce::MessageManager::callAsync ([self] {
-        delete self.getComponent();
-    });
 }
 
 //==============================================================================
@@ -511,13 +478,6 @@ bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void PresetMetaPlate::componentBeingDeleted (juce::Component& component)
-{
-    component.removeComponentListener (this);
-    parent = nullptr;
-    delete this;
-}
-
 void PresetMetaPlate::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &tagEntry && editor.getText().containsNonWhitespaceChars())
@@ -549,7 +509,7 @@ void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
 
 void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
 {
-    if (&editor != &tagEntry || closing)
+    if (&editor != &tagEntry || isClosing())
         return;
 
     if (tagEntry.getText().containsNonWhitespaceChars())
@@ -608,24 +568,6 @@ void button (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& te
                 juce::Justification::centredLeft, false);
 }
 
-void screw (juce::Graphics& g, juce::Point<float> centre)
-{
-    const auto c = centre - juce::Point<float> (6.0f, 6.0f);
-    g.setColour (juce::Colour (0x0fffffff));
-    g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
-
-    juce::ColourGradient head (juce::Colours::white, c.x + 4.2f, c.y + 3.6f, juce::Colour (0xff5d6468), c.x + 13.8f,
-                               c.y + 3.6f, true);
-    head.addColour (0.5625, juce::Colour (0xffb9c0c4));
-    g.setGradientFill (head);
-    g.fillEllipse (c.x, c.y, 12.0f, 12.0f);
-
-    g.setColour (juce::Colour (0x73000000));
-    g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
-}
-
 void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& f, juce::Colour colour, float x, float y,
              float height)
 {
@@ -643,58 +585,12 @@ bool hasFocusWithin (const juce::Component& c)
 
 void PresetMetaPlate::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
     const auto r = card();
-
-    if (backdrop.isValid())
-        g.drawImage (backdrop, bounds);
-
-    g.fillAll (juce::Colour (0x990a0c0e));
-
-    juce::Path cardPath;
-    cardPath.addRoundedRectangle (r, 10.0f);
-    outerShadow (g, cardPath, juce::Colour (0xba000000), 0.0f, 18.0f, 40.0f);
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (cardPath);
-
-        if (backdrop.isValid())
-            g.drawImage (backdrop, bounds);
-
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xb81e2327), r.getY(),
-                                                           juce::Colour (0xd10c0e10), r.getBottom()));
-        g.fillRect (r);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x1affffff), r.getX(), r.getY(),
-                                                 juce::Colour (0x00ffffff), r.getX() + 62.016f,
-                                                 r.getY() + 105.731f, false));
-        g.fillRect (r);
-
-        g.setColour (juce::Colour (0x04ffffff));
-
-        for (auto x = r.getX(); x < r.getRight(); x += 3.0f)
-            g.fillRect (x, r.getY(), 1.0f, 296.0f);
-    }
-
-    insetShadow (g, cardPath, juce::Colour (0x47ffffff), 1.0f, 0.0f);
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (r.getX() + 1.5f, r.getY() + 1.5f, 477.0f, 293.0f, 9.0f, 1.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, 479.0f, 295.0f, 10.0f, 1.0f);
-
-    screw (g, { r.getX() + 17.0f, r.getY() + 17.0f });
-    screw (g, { r.getRight() - 17.0f, r.getY() + 17.0f });
-    screw (g, { r.getX() + 17.0f, r.getBottom() - 17.0f });
-    screw (g, { r.getRight() - 17.0f, r.getBottom() - 17.0f });
-
-    textAt (g, title.toUpperCase(), font (FontStyle::condensedBold, 15.0f, 0.16f), ivory, r.getX() + 34.0f,
-            r.getY() + 24.0f, 18.0f);
-
-    juce::ColourGradient rule (juce::Colour (0x00ffffff), r.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
-                               r.getRight() - 34.0f, 0.0f, false);
-    rule.addColour (0.5, juce::Colour (0x38ffffff));
-    g.setGradientFill (rule);
-    g.fillRect (r.getX() + 34.0f, r.getY() + 50.0f, 412.0f, 1.0f);
+    // The card never changes size: its sheen ends at a fixed point.
+    auto look = torva::editor::plate::messageCardLook (r);
+    look.sheenSpan = { 62.016f, 105.731f };
+    torva::editor::plate::paintCard (g, getLocalBounds().toFloat(), r, backdrop, look);
+    torva::editor::plate::paintCardTitle (g, r, title);
 
     const auto labelFont = font (FontStyle::condensedSemiBold, 9.0f, 0.3f);
     textAt (g, "NAME", labelFont, label, r.getX() + 34.0f, r.getY() + 64.0f, 12.0f);
