@@ -592,6 +592,21 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     torva::editor::plate::paintCard (g, getLocalBounds().toFloat(), r, backdrop, look);
     torva::editor::plate::paintCardTitle (g, r, title);
 
+    paintFields (g);
+    paintCategory (g);
+
+    int shown = 0;
+    const auto rects = chipRects (shown);
+    paintChips (g, rects, shown);
+    paintTagEntry (g, rects.back());
+
+    button (g, cancelButton(), "CANCEL", hover == 2, false);
+    button (g, saveButton(), "SAVE", hover == 1, true);
+}
+
+void PresetMetaPlate::paintFields (juce::Graphics& g) const
+{
+    const auto r = card();
     const auto labelFont = font (FontStyle::condensedSemiBold, 9.0f, 0.3f);
     textAt (g, "NAME", labelFont, label, r.getX() + 34.0f, r.getY() + 64.0f, 12.0f);
     textAt (g, "CATEGORY", labelFont, label, r.getX() + 298.0f, r.getY() + 64.0f, 12.0f);
@@ -602,7 +617,10 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     field (g, categoryField(), hover == 4);
     field (g, tagFrame(), hasFocusWithin (tagEntry));
     field (g, descriptionFrame(), hasFocusWithin (descriptionBox));
+}
 
+void PresetMetaPlate::paintCategory (juce::Graphics& g) const
+{
     const auto category = categoryField();
     textAt (g, menuCategories()[juce::jlimit (0, 9, categoryIndex)], font (FontStyle::condensedBold, 15.0f, 0.02f),
             boxText, category.getX() + 10.0f, category.getY(), 30.0f);
@@ -613,9 +631,10 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     drawSymbolText (g, mark, markFont,
                     { category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), markWidth + 4.0f, 30.0f },
                     juce::Justification::centredLeft, false);
+}
 
-    int shown = 0;
-    const auto rects = chipRects (shown);
+void PresetMetaPlate::paintChips (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& rects, int shown) const
+{
     const auto chip = chipFont();
     const auto crossFont = font (FontStyle::regular, 12.0f, 0.0f);
     const juce::String cross = juce::CharPointer_UTF8 ("\xc3\x97");
@@ -643,6 +662,7 @@ void PresetMetaPlate::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
     }
 
+    // The overflow chip counts the tags that found no room.
     if (shown < tags.size())
     {
         const auto overflow = rects[static_cast<size_t> (shown)];
@@ -653,8 +673,11 @@ void PresetMetaPlate::paint (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<float> (overflow.getCentreX() - w / 2.0f, overflow.getY(), w + 4.0f, 20.0f),
                     juce::Justification::centredLeft, false);
     }
+}
 
-    const auto entry = rects.back();
+void PresetMetaPlate::paintTagEntry (juce::Graphics& g, juce::Rectangle<float> entry) const
+{
+    const auto chip = chipFont();
 
     if (tagEditing)
     {
@@ -674,27 +697,23 @@ void PresetMetaPlate::paint (juce::Graphics& g)
                               entry.getHeight() },
                             juce::Justification::centredLeft, false);
         }
-    }
-    else
-    {
-        juce::Path outline;
-        outline.addRoundedRectangle (entry.reduced (0.5f), 4.0f);
-        juce::Path dashed;
-        const float dashes[] = { 3.0f, 2.0f };
-        juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
-        g.setColour (juce::Colour (hover == 3 ? 0x59ffffff : 0x33ffffff));
-        g.fillPath (dashed);
 
-        const juce::String add ("+ ADD TAG");
-        const auto w = chip.getStringWidthFloat (add);
-        g.setFont (chip);
-        g.setColour (hover == 3 ? chipText : label);
-        g.drawText (add, juce::Rectangle<float> (entry.getCentreX() - w / 2.0f, entry.getY(), w + 4.0f, entry.getHeight()),
-                    juce::Justification::centredLeft, false);
+        return;
     }
 
-    button (g, cancelButton(), "CANCEL", hover == 2, false);
-    button (g, saveButton(), "SAVE", hover == 1, true);
+    juce::Path outline;
+    outline.addRoundedRectangle (entry.reduced (0.5f), 4.0f);
+    juce::Path dashed;
+    const float dashes[] = { 3.0f, 2.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
+    g.setColour (juce::Colour (hover == 3 ? 0x59ffffff : 0x33ffffff));
+    g.fillPath (dashed);
+
+    const juce::String add ("+ ADD TAG");
+    const auto w = chip.getStringWidthFloat (add);
+    g.setFont (chip);
+    g.setColour (hover == 3 ? chipText : label);
+    g.drawText (add, juce::Rectangle<float> (entry.getCentreX() - w / 2.0f, entry.getY(), w + 4.0f, entry.getHeight()),
+                juce::Justification::centredLeft, false);
 }
 } // namespace torva::ui
-

@@ -108,6 +108,12 @@ private:
     void addTagsFrom (const juce::String& text);
     void openTagEntry();
 
+    // Steps of paint after the card and its title, in their order.
+    void paintFields (juce::Graphics& g) const;
+    void paintCategory (juce::Graphics& g) const;
+    void paintChips (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& rects, int shown) const;
+    void paintTagEntry (juce::Graphics& g, juce::Rectangle<float> entry) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMetaPlate)
 };
 } // namespace torva::ui
