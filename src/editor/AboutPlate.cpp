@@ -60,7 +60,6 @@ AboutPlate* AboutPlate::show (juce::Component& host, TorvaProcessor& processor, 
     auto* plate = new AboutPlate (processor, blurOf (host));
     plate->onManual = std::move (onManual);
     plate->showOver (host);
-    plate->grabKeyboardFocus();
     return plate;
 }
 

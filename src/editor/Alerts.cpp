@@ -6,6 +6,50 @@
 
 namespace torva::editor
 {
+EditorAlertWindow::EditorAlertWindow (const juce::String& title, const juce::String& message,
+                                      juce::Component* associated)
+    : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associated),
+      focus (*this, [this]() -> juce::Component& { return focusTarget(); })
+{
+}
+
+EditorAlertWindow::~EditorAlertWindow() = default;
+
+juce::Component& EditorAlertWindow::focusTarget()
+{
+    for (auto* child : getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return *field;
+
+    return *this;
+}
+
+void EditorAlertWindow::keepFocus()
+{
+    // The framework's layout lets the window take the focus only when it
+    // has no children, which would hand it to the first button.
+    setWantsKeyboardFocus (true);
+    focus.start();
+}
+
+void EditorAlertWindow::visibilityChanged()
+{
+    juce::AlertWindow::visibilityChanged();
+
+    if (! isVisible())
+        focus.stop();
+}
+
+bool EditorAlertWindow::keyPressed (const juce::KeyPress& key)
+{
+    return juce::AlertWindow::keyPressed (key) || ! key.isKeyCode (juce::KeyPress::tabKey);
+}
+
+bool EditorAlertWindow::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return target != nullptr && ! focus.blocks (*target);
+}
+
 void EditorAlertWindow::parentHierarchyChanged()
 {
     juce::AlertWindow::parentHierarchyChanged();
@@ -14,9 +58,9 @@ void EditorAlertWindow::parentHierarchyChanged()
 
 std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& message)
 {
-    auto window = std::make_unique<EditorAlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
-    // The framework's alert window does not hand its message to screen
-    // readers; the description does.
+    auto window = std::make_unique<EditorAlertWindow> (title, message);
+    // The framework describes the window by its title and its message; the
+    // title is the window's name already, so screen readers get the message.
     window->setDescription (message);
     return window;
 }
@@ -66,5 +110,8 @@ void showAlert (juce::Component& from, std::unique_ptr<juce::AlertWindow> window
     shown->setCentrePosition (host->getWidth() / 2, host->getHeight() / 2);
     shown->setVisible (true);
     shown->enterModalState (true, callback, true);
+
+    if (auto* ours = dynamic_cast<EditorAlertWindow*> (shown))
+        ours->keepFocus();
 }
 } // namespace torva::editor

@@ -20,7 +20,7 @@ public:
     ~NoticePlate() override;
 
     /** Closes the parent's open notice, if any, and shows a new one over the
-        whole parent, in front. The caller gives it the keyboard focus.
+        whole parent, in front, with the keyboard focus.
         Returns the plate, which deletes itself when closed. */
     static NoticePlate* attach (juce::Component& parent, const juce::String& title, const juce::String& body);
 

@@ -4,7 +4,9 @@
 
 namespace torva::editor
 {
-OverlayPlate::OverlayPlate (juce::Image blurredBackdrop) : backdrop (std::move (blurredBackdrop))
+OverlayPlate::OverlayPlate (juce::Image blurredBackdrop)
+    : backdrop (std::move (blurredBackdrop)),
+      focus (*this, [this]() -> juce::Component& { return focusTarget(); })
 {
     setWantsKeyboardFocus (true);
 }
@@ -17,6 +19,7 @@ void OverlayPlate::showOver (juce::Component& host)
     setVisible (true);
     host.addChildComponent (this);
     toFront (false);
+    focus.start();
 }
 
 void OverlayPlate::close()
@@ -25,8 +28,14 @@ void OverlayPlate::close()
         return;
 
     closing = true;
+    focus.stop();
     setVisible (false);
     plate::deleteLater (*this);
+}
+
+bool OverlayPlate::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return target != nullptr && ! focus.blocks (*target);
 }
 
 void OverlayPlate::parentHierarchyChanged()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CardFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torva::editor
@@ -9,7 +11,9 @@ namespace torva::editor
     when it opened behind its card, and owns itself. close() hides it at
     once and deletes it from a later message-thread call; taken off its
     host (the host is destroyed, say) it deletes itself at once, since
-    nothing can show it again and a posted deletion might never run.
+    nothing can show it again and a posted deletion might never run. From
+    the moment it is shown until it closes it holds the keyboard focus
+    (plate::CardFocus), however it was opened.
 
     Created on the heap; owned by nobody but itself. Message thread only. */
 class OverlayPlate : public juce::Component
@@ -25,16 +29,25 @@ public:
 
     void parentHierarchyChanged() override;
 
+    /** While open the plate blocks what it covers, and only that. */
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+
     juce::Image backdrop;
 
 protected:
     explicit OverlayPlate (juce::Image blurredBackdrop);
 
-    /** Adds the plate to the host over its whole area and brings it to the
-        front. */
+    /** Adds the plate to the host over its whole area, brings it to the
+        front and gives the focus to focusTarget(), keeping it there while
+        the plate is open. */
     void showOver (juce::Component& host);
 
+    /** The component that takes the keyboard focus: the plate itself
+        unless a plate has a field to type in at once. */
+    virtual juce::Component& focusTarget() { return *this; }
+
 private:
+    plate::CardFocus focus;
     bool hosted = false;
     bool closing = false;
 

@@ -115,18 +115,10 @@ PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::Strin
     plate->tags = torva::presets::parseTags (initial.tags.joinIntoString (","));
     plate->categoryIndex = juce::jmax (0, storedCategories().indexOf (initial.category));
 
-    plate->showOver (host);
-
     if (editableName)
-    {
         plate->nameBox.selectAll();
-        plate->nameBox.grabKeyboardFocus();
-    }
-    else
-    {
-        plate->descriptionBox.grabKeyboardFocus();
-    }
 
+    plate->showOver (host);
     return plate;
 }
 
@@ -152,6 +144,11 @@ PresetMetaPlate::~PresetMetaPlate()
 }
 
 //==============================================================================
+juce::Component& PresetMetaPlate::focusTarget()
+{
+    return nameEditable ? static_cast<juce::Component&> (nameBox) : descriptionBox;
+}
+
 juce::Rectangle<float> PresetMetaPlate::card() const
 {
     // Halves round away from zero, so odd sizes centre the same way everywhere.

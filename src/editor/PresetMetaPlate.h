@@ -105,6 +105,9 @@ private:
     PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
                      std::function<bool (const Values&)> callback);
 
+    /** The name field when the name is editable, else the description. */
+    juce::Component& focusTarget() override;
+
     void addTagsFrom (const juce::String& text);
     void openTagEntry();
 

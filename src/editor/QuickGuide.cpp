@@ -77,7 +77,6 @@ QuickGuide* QuickGuide::show (juce::Component& content, const Targets& targets, 
 {
     auto* guide = new QuickGuide (AboutPlate::blurOf (content), targets, std::move (aim));
     guide->showOver (content);
-    guide->grabKeyboardFocus();
     return guide;
 }
 

@@ -47,7 +47,6 @@ UpdatePlate* UpdatePlate::show (juce::Component& host, const torva::online::Upda
 {
     auto* plate = new UpdatePlate (info, AboutPlate::blurOf (host));
     plate->showOver (host);
-    plate->grabKeyboardFocus();
     return plate;
 }
 
