@@ -330,6 +330,49 @@ TEST_F (CardFocusInWindow, returnNeverDeletesAPresetAndEscapeKeepsIt)
     EXPECT_EQ (shown, nullptr);
 }
 
+TEST_F (CardFocusInWindow, aNoticeOverTheSaveCardHandsTheFocusBackToItsNameFieldWhenItCloses)
+{
+    open();
+
+    for (int attempt = 0;; ++attempt)
+    {
+        ASSERT_LT (attempt, 5) << "the test window never kept the system focus";
+        ASSERT_TRUE (inFront());
+
+        toolbar().askSaveAs();
+        auto* card = dynamic_cast<torva::ui::PresetMetaPlate*> (frontCard());
+        ASSERT_NE (card, nullptr);
+        const auto fieldFocused = pumpUntil ([card] { return card->nameBox.hasKeyboardFocus (false); });
+
+        // A name that makes no file name is refused with a notice over the
+        // card; OK closes the notice and typing goes on in the name.
+        card->nameBox.setText ("...", false);
+        card->nameBox.moveCaretToEnd();
+        card->save();
+        auto* notice = dynamic_cast<torva::editor::NoticePlate*> (frontCard());
+        ASSERT_NE (notice, nullptr);
+        const auto noticeFocused = pumpUntil ([notice] { return notice->hasKeyboardFocus (false); });
+        pressThroughWindow (*editor, returnKey);
+        const auto backInField = pumpUntil ([card] { return card->nameBox.hasKeyboardFocus (false); });
+
+        if (lostTheFront())
+        {
+            card->close();
+            settle();
+            continue;
+        }
+
+        EXPECT_TRUE (fieldFocused);
+        EXPECT_TRUE (noticeFocused);
+        EXPECT_TRUE (backInField);
+        pressThroughWindow (*editor, juce::KeyPress (0, {}, 'A'));
+        EXPECT_EQ (card->nameBox.getText(), "...A");
+        card->close();
+        settle();
+        break;
+    }
+}
+
 /** How the editor's window comes back to the user after a card opened
     while it was not active. */
 enum class Return
