@@ -9,20 +9,7 @@ namespace torva::editor
 {
 namespace
 {
-using torva::ui::FontStyle;
-
-constexpr float cardWidth = 480.0f;
 constexpr float textWidth = 412.0f;
-
-float roundedAway (float v)
-{
-    return (float) std::lround (v);
-}
-
-juce::Font okFont()
-{
-    return torva::ui::font (FontStyle::condensedBold, 10.0f, 0.2f);
-}
 } // namespace
 
 NoticePlate::NoticePlate (juce::Component& parent, juce::String titleText, juce::String bodyText)
@@ -56,28 +43,22 @@ NoticePlate* NoticePlate::attach (juce::Component& parent, const juce::String& t
 
 juce::TextLayout NoticePlate::bodyLayout() const
 {
-    juce::AttributedString text;
-    text.setWordWrap (juce::AttributedString::byWord);
-    text.setJustification (juce::Justification::topLeft);
-    text.append (body, torva::ui::font (FontStyle::regular, 13.0f, 0.0f), juce::Colour (0xffd6dad6));
+    return plate::messageLayout (body, textWidth);
+}
 
-    juce::TextLayout layout;
-    layout.createLayout (text, textWidth);
-    return layout;
+plate::MessageCardLayout NoticePlate::layout() const
+{
+    return plate::layOutMessageCard (getLocalBounds().toFloat(), bodyLayout().getHeight(), false, { "OK" });
 }
 
 juce::Rectangle<float> NoticePlate::card() const
 {
-    const auto height = roundedAway (bodyLayout().getHeight() + 140.0f);
-    return { roundedAway ((float) getWidth() / 2.0f - cardWidth / 2.0f),
-             roundedAway ((float) getHeight() / 2.0f - height / 2.0f), cardWidth, height };
+    return layout().card;
 }
 
 juce::Rectangle<float> NoticePlate::okButton() const
 {
-    const auto c = card();
-    const auto width = std::ceil (okFont().getStringWidthFloat ("OK")) + 28.0f;
-    return { c.getRight() - 34.0f - width, c.getBottom() - 22.0f - 26.0f, width, 26.0f };
+    return layout().buttons.front();
 }
 
 void NoticePlate::mouseDown (const juce::MouseEvent& e)
@@ -113,26 +94,10 @@ void NoticePlate::componentBeingDeleted (juce::Component& parent)
 
 void NoticePlate::paint (juce::Graphics& g)
 {
-    const auto layout = bodyLayout();
-    const auto c = card();
-
-    plate::paintCard (g, getLocalBounds().toFloat(), c, backdrop, plate::messageCardLook (c));
-    plate::paintCardTitle (g, c, title);
-
-    layout.draw (g, { c.getX() + 34.0f, c.getY() + 64.0f, textWidth, layout.getHeight() });
-
-    const auto ok = okButton();
-    juce::Path button;
-    button.addRoundedRectangle (ok, 5.0f);
-    torva::ui::outerShadow (g, button, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.16f), ok.getY(),
-                                                       juce::Colours::white.withAlpha (0.04f), ok.getBottom()));
-    g.fillPath (button);
-    torva::ui::insetShadow (g, button, juce::Colour (0x40ffffff), 1.0f, 0.0f);
-    g.setColour (juce::Colour (0x73ffb25a));
-    g.drawRoundedRectangle (ok.reduced (0.5f), 5.0f, 1.0f);
-    g.setFont (okFont());
-    g.setColour (juce::Colour (0xffffd9a0));
-    g.drawText ("OK", ok, juce::Justification::centred, false);
+    const auto parts = layout();
+    plate::paintCard (g, getLocalBounds().toFloat(), parts.card, backdrop, plate::messageCardLook (parts.card));
+    plate::paintCardTitle (g, parts.card, title);
+    bodyLayout().draw (g, parts.body);
+    plate::cardButton (g, parts.buttons.front(), "OK", plate::ButtonKind::primary, false, false);
 }
 } // namespace torva::editor

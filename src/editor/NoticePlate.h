@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/OverlayPlate.h"
+#include "editor/PlateCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +33,9 @@ public:
 
     /** The OK button's rectangle. */
     juce::Rectangle<float> okButton() const;
+
+    /** Where the card, its body and its OK button go. */
+    plate::MessageCardLayout layout() const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace torva::editor::plate
 {
 /** The first layers of every plate: the stretched backdrop, the dimming,
@@ -44,6 +46,54 @@ void paintCardGlass (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rec
     margin (shrunk to fit between the margins), and the rule under it that
     fades out at both ends. */
 void paintCardTitle (juce::Graphics& g, juce::Rectangle<float> card, const juce::String& title);
+
+/** Where the parts of a message card go, for a card over bounds whose
+    body is bodyHeight tall: the card 480 wide, centred and in whole
+    pixels; the body under the title, 412 wide; a field under the body when
+    asked; and the buttons, of the given texts, along the bottom from the
+    right: the first one rightmost. */
+struct MessageCardLayout
+{
+    juce::Rectangle<float> card;
+    juce::Rectangle<float> body;
+    juce::Rectangle<float> field; ///< empty without a field
+    std::vector<juce::Rectangle<float>> buttons;
+};
+
+MessageCardLayout layOutMessageCard (juce::Rectangle<float> bounds, float bodyHeight, bool withField,
+                                     const juce::StringArray& buttonTexts);
+
+/** A message card's body text laid out at the width, in the plates' body
+    face and grey. A label that ends a line ("...in:") never stands alone
+    there: it keeps the word before it, so that it stays at the end of the
+    line above what it names. */
+juce::TextLayout messageLayout (const juce::String& text, float width);
+
+/** What a glass button does when pressed: nothing that cannot be undone
+    (plain), the card's usual answer, pressed by Return (primary, amber), or
+    something that cannot be undone, like deleting a file (destructive,
+    red), so that it never looks like the button beside it. */
+enum class ButtonKind
+{
+    plain,
+    primary,
+    destructive
+};
+
+/** A glass text button filling the area, its text in capitals as given. */
+void cardButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, ButtonKind kind, bool hover,
+                 bool down);
+
+/** The width of a card button that fits its text. */
+float cardButtonWidth (const juce::String& text);
+
+/** A text field of a card: transparent over the well that paintField
+    draws, in the font and colour, with the amber caret and selection. */
+void styleField (juce::TextEditor& field, const juce::Font& font, juce::Colour colour);
+
+/** The dark well behind a card's field; an amber rim while it has the
+    focus. */
+void paintField (juce::Graphics& g, juce::Rectangle<float> r, bool focused);
 
 /** A snapshot of the whole component at half scale, blurred with a
     Gaussian kernel of the size and strength; an empty component gives a

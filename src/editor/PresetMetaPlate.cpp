@@ -23,24 +23,6 @@ const juce::Colour amber { 0xffffd9a0 };
 const juce::Colour chipText { 0xffd5d8d3 };
 
 juce::Font chipFont() { return font (FontStyle::condensedSemiBold, 11.0f, 0.12f); }
-juce::Font buttonFont() { return font (FontStyle::condensedBold, 10.0f, 0.2f); }
-
-void styleEditor (juce::TextEditor& editor, const juce::Font& f, juce::Colour colour)
-{
-    editor.setFont (f);
-    editor.setJustification (juce::Justification::centredLeft);
-    editor.setIndents (10, 0);
-    editor.setBorder ({});
-    const auto clear = juce::Colours::transparentBlack;
-    editor.setColour (juce::TextEditor::backgroundColourId, clear);
-    editor.setColour (juce::TextEditor::outlineColourId, clear);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, clear);
-    editor.setColour (juce::TextEditor::shadowColourId, clear);
-    editor.setColour (juce::TextEditor::textColourId, colour);
-    editor.setColour (juce::TextEditor::highlightedTextColourId, colour);
-    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4cffb25a));
-    editor.setColour (juce::CaretComponent::caretColourId, amber);
-}
 
 bool noModifiers (const juce::KeyPress& key)
 {
@@ -87,18 +69,18 @@ PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::Strin
     auto* plate = new PresetMetaPlate (torva::editor::plate::blurredSnapshot (host, 13, 6.0f), plateTitle, editableName,
                                        std::move (callback));
 
-    styleEditor (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
-                 editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
+    torva::editor::plate::styleField (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
+                                      editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
     plate->nameBox.setText (initial.name, false);
     plate->nameBox.setReadOnly (! editableName);
     plate->nameBox.setCaretVisible (editableName);
 
-    styleEditor (plate->descriptionBox, font (FontStyle::regular, 13.0f, 0.0f), chipText);
+    torva::editor::plate::styleField (plate->descriptionBox, font (FontStyle::regular, 13.0f, 0.0f), chipText);
     plate->descriptionBox.setText (initial.description, false);
     plate->descriptionBox.setTextToShowWhenEmpty ("One line, optional",
                                                   label.withAlpha (static_cast<juce::uint8> (0x99)));
 
-    styleEditor (plate->tagEntry, chipFont(), chipText);
+    torva::editor::plate::styleField (plate->tagEntry, chipFont(), chipText);
     plate->tagEntry.setIndents (6, 0);
     plate->tagEntry.setTextToShowWhenEmpty ("tag", label.withAlpha (static_cast<juce::uint8> (0x99)));
     plate->tagEntry.setInputRestrictions (maxTagLength);
@@ -184,14 +166,14 @@ juce::Rectangle<float> PresetMetaPlate::descriptionFrame() const
 juce::Rectangle<float> PresetMetaPlate::saveButton() const
 {
     const auto c = card();
-    const auto width = std::ceil (buttonFont().getStringWidthFloat ("SAVE")) + 28.0f;
+    const auto width = torva::editor::plate::cardButtonWidth ("SAVE");
     return { c.getRight() - 34.0f - width, c.getBottom() - 22.0f - 26.0f, width, 26.0f };
 }
 
 juce::Rectangle<float> PresetMetaPlate::cancelButton() const
 {
     const auto save = saveButton();
-    const auto width = std::ceil (buttonFont().getStringWidthFloat ("CANCEL")) + 28.0f;
+    const auto width = torva::editor::plate::cardButtonWidth ("CANCEL");
     return { save.getX() - 8.0f - width, save.getY(), width, save.getHeight() };
 }
 
@@ -521,50 +503,6 @@ void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
 //==============================================================================
 namespace
 {
-void field (juce::Graphics& g, juce::Rectangle<float> r, bool focused)
-{
-    juce::Path path;
-    path.addRoundedRectangle (r, 5.0f);
-    g.setColour (juce::Colour (0x61000000));
-    g.fillPath (path);
-    insetShadow (g, path, juce::Colour (0x73000000), 1.0f, 3.0f);
-
-    auto rim = juce::Colour (0x17ffffff);
-
-    if (focused)
-    {
-        g.setColour (juce::Colour (0x1fffb25a));
-        g.drawRoundedRectangle (r.expanded (1.0f), 6.0f, 2.0f);
-        rim = juce::Colour (0x8cffb25a);
-    }
-
-    g.setColour (rim);
-    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
-}
-
-void button (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool hovered, bool primary)
-{
-    juce::Path path;
-    path.addRoundedRectangle (r, 5.0f);
-    outerShadow (g, path, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
-
-    const auto top = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x38 : 0x29));
-    const auto bottom = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x19 : 0x0a));
-    g.setGradientFill (juce::ColourGradient::vertical (top, r.getY(), bottom, r.getBottom()));
-    g.fillPath (path);
-    insetShadow (g, path, juce::Colour (0x40ffffff), 1.0f, 0.0f);
-
-    g.setColour (juce::Colour (primary ? 0x73ffb25a : 0x2effffff));
-    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
-
-    const auto f = buttonFont();
-    const auto w = f.getStringWidthFloat (text);
-    g.setFont (f);
-    g.setColour (primary ? amber : juce::Colour (0xffeee8d6));
-    g.drawText (text, juce::Rectangle<float> (r.getCentreX() - w / 2.0f, r.getY(), w + 4.0f, r.getHeight()),
-                juce::Justification::centredLeft, false);
-}
-
 void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& f, juce::Colour colour, float x, float y,
              float height)
 {
@@ -597,8 +535,9 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     paintChips (g, rects, shown);
     paintTagEntry (g, rects.back());
 
-    button (g, cancelButton(), "CANCEL", hover == 2, false);
-    button (g, saveButton(), "SAVE", hover == 1, true);
+    using torva::editor::plate::ButtonKind;
+    torva::editor::plate::cardButton (g, cancelButton(), "CANCEL", ButtonKind::plain, hover == 2, false);
+    torva::editor::plate::cardButton (g, saveButton(), "SAVE", ButtonKind::primary, hover == 1, false);
 }
 
 void PresetMetaPlate::paintFields (juce::Graphics& g) const
@@ -610,10 +549,11 @@ void PresetMetaPlate::paintFields (juce::Graphics& g) const
     textAt (g, "TAGS", labelFont, label, r.getX() + 34.0f, r.getY() + 122.0f, 12.0f);
     textAt (g, "DESCRIPTION", labelFont, label, r.getX() + 34.0f, r.getY() + 180.0f, 12.0f);
 
-    field (g, nameFrame(), nameEditable && hasFocusWithin (nameBox));
-    field (g, categoryField(), hover == 4);
-    field (g, tagFrame(), hasFocusWithin (tagEntry));
-    field (g, descriptionFrame(), hasFocusWithin (descriptionBox));
+    using torva::editor::plate::paintField;
+    paintField (g, nameFrame(), nameEditable && hasFocusWithin (nameBox));
+    paintField (g, categoryField(), hover == 4);
+    paintField (g, tagFrame(), hasFocusWithin (tagEntry));
+    paintField (g, descriptionFrame(), hasFocusWithin (descriptionBox));
 }
 
 void PresetMetaPlate::paintCategory (juce::Graphics& g) const

@@ -313,7 +313,7 @@ void TorvaEditor::Toolbar::confirmReplace (const SaveAsValues& edited, const juc
                                    + existing + "\"?";
 
     auto window = torva::editor::makeAlert ("Replace preset", message);
-    window->addButton ("Replace", 1);
+    window->addDestructiveButton ("Replace", 1);
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // Cancel leaves the card open with the typed name, to change it.
