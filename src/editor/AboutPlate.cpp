@@ -137,14 +137,6 @@ void AboutPlate::mouseUp (const juce::MouseEvent& e)
         onManual();
 }
 
-bool AboutPlate::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-        close();
-
-    return true;
-}
-
 void AboutPlate::paint (juce::Graphics& g)
 {
     const auto c = card();

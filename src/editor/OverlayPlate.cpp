@@ -38,6 +38,14 @@ bool OverlayPlate::canModalEventBeSentToComponent (const juce::Component* target
     return target != nullptr && ! focus.blocks (*target);
 }
 
+bool OverlayPlate::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
+        close();
+
+    return true;
+}
+
 void OverlayPlate::parentHierarchyChanged()
 {
     plate::deleteWhenUnhosted (*this, hosted);

@@ -29,6 +29,11 @@ public:
 
     void parentHierarchyChanged() override;
 
+    /** Escape without modifiers closes the plate; every key stops here, so
+        that none reaches the editor behind it. Plates with more keys add
+        theirs. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     /** While open the plate blocks what it covers, and only that. */
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
 

@@ -136,14 +136,6 @@ void UpdatePlate::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-bool UpdatePlate::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-        close();
-
-    return true;
-}
-
 void UpdatePlate::paint (juce::Graphics& g)
 {
     const auto c = card();

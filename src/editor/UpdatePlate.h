@@ -50,7 +50,6 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
 
     /** Opens the download address; replaceable so that tests never start a
         browser. Returns whether anything was started. */
