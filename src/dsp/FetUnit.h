@@ -428,6 +428,11 @@ private:
                               float& levelRatioOut, bool& gainFollows) noexcept;
     void stepGlides() noexcept;
     void detectPunch (unsigned lane, float magnitude) noexcept;
+    /** Colour tracking's level ratio: the energy averages of the input and
+        of the input at the compressed gain take in this frame's energies,
+        the ratio's target is their root at each tick, and the ratio glides
+        towards it. Returns the ratio. */
+    float followLevelRatio (float energy, float energyAfterGain, bool ticked) noexcept;
     float filterKey (unsigned lane, float x) noexcept;
     float gainTarget (float levelDb, float reductionDb, bool externalKey) const noexcept;
     void moveReduction (unsigned lane, float targetDb, bool externalKey) noexcept;

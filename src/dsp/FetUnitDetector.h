@@ -54,6 +54,16 @@ TORVA_DSP_HOT bool FetUnit::glideTick() noexcept
     return true;
 }
 
+TORVA_DSP_HOT float FetUnit::followLevelRatio (float energy, float energyAfterGain, bool ticked) noexcept
+{
+    energyIn = energy + (energyIn - energy) * energyCoef;
+    energyOut = energyAfterGain + (energyOut - energyAfterGain) * energyCoef;
+    if (ticked && energyIn > 1.0e-10f)
+        levelRatioTarget = std::sqrt (energyOut / energyIn);
+    levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
+    return levelRatio;
+}
+
 TORVA_DSP_HOT void FetUnit::detectPunch (unsigned n, float a) noexcept
 {
     if (a >= punchPeak[n])

@@ -103,12 +103,7 @@ FetUnit::LaneVectors mixPairConstants (const FetUnit::LaneVectors& m, const FetU
     trackGain = { y, y };
     const float e = 2.0f * x * x;
     const float eOut = 2.0f * y * y * x * x;
-    energyIn = e + (energyIn - e) * energyCoef;
-    energyOut = eOut + (energyOut - eOut) * energyCoef;
-    if (ticked && energyIn > 1.0e-10f)
-        levelRatioTarget = std::sqrt (energyOut / energyIn);
-    levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
-    levelRatioOut = levelRatio;
+    levelRatioOut = followLevelRatio (e, eOut, ticked);
     gainFollows = false;
     return 1.0f;
 }

@@ -180,14 +180,10 @@ void FetUnit::processFrame (float& left, float& right, float outputGain, const f
         trackGain = { y0, y1 };
         const float e = x[0] * x[0] + x[1] * x[1];
         const float eOut = y0 * y0 * x[0] * x[0] + y1 * y1 * x[1] * x[1];
-        energyIn = e + (energyIn - e) * energyCoef;
-        energyOut = eOut + (energyOut - eOut) * energyCoef;
-        if (ticked && energyIn > 1.0e-10f)
-            levelRatioTarget = std::sqrt (energyOut / energyIn);
-        levelRatio = levelRatioTarget + (levelRatio - levelRatioTarget) * ratioCoef;
-        colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4::broadcast (1.0f), outputGain, levelRatio, left, right);
-        left = restoreLevel (left, levelRatio);
-        right = restoreLevel (right, levelRatio);
+        const float ratio = followLevelRatio (e, eOut, ticked);
+        colourPass (*this, Vec4::lanes (x[0], x[1]), Vec4::broadcast (1.0f), outputGain, ratio, left, right);
+        left = restoreLevel (left, ratio);
+        right = restoreLevel (right, ratio);
         return;
     }
 

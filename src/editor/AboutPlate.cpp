@@ -48,10 +48,9 @@ void valueCell (juce::Graphics& g, const juce::String& label, const juce::String
 } // namespace
 
 AboutPlate::AboutPlate (TorvaProcessor& processorToShow, juce::Image blurredBackdrop)
-    : processor (processorToShow),
-      backdrop (std::move (blurredBackdrop))
+    : OverlayPlate (std::move (blurredBackdrop)),
+      processor (processorToShow)
 {
-    setWantsKeyboardFocus (true);
 }
 
 AboutPlate::~AboutPlate() = default;
@@ -60,11 +59,7 @@ AboutPlate* AboutPlate::show (juce::Component& host, TorvaProcessor& processor, 
 {
     auto* plate = new AboutPlate (processor, blurOf (host));
     plate->onManual = std::move (onManual);
-    plate->setVisible (true);
-    host.addChildComponent (plate);
-    plate->setBounds (0, 0, host.getWidth(), host.getHeight());
-    plate->toFront (false);
-    plate->grabKeyboardFocus();
+    plate->showOver (host);
     return plate;
 }
 
@@ -107,17 +102,6 @@ juce::String AboutPlate::unitLine() const
            + juce::String::formatted ("#%04d", torva::serials::shownSerial (serial));
 }
 
-void AboutPlate::close()
-{
-    setVisible (false);
-    plate::deleteLater (*this);
-}
-
-void AboutPlate::parentHierarchyChanged()
-{
-    plate::deleteWhenUnhosted (*this, hosted);
-}
-
 void AboutPlate::mouseMove (const juce::MouseEvent& e)
 {
     const auto now = buttonAt (e.position);
@@ -153,24 +137,11 @@ void AboutPlate::mouseUp (const juce::MouseEvent& e)
         onManual();
 }
 
-bool AboutPlate::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-        close();
-
-    return true;
-}
-
 void AboutPlate::paint (juce::Graphics& g)
 {
     const auto c = card();
     plate::paintCard (g, getLocalBounds().toFloat(), c, backdrop,
-                      { .sheenSpan = { 62.016f, 84.2992f }, .hairlines = true, .topHighlight = true });
-
-    screw (g, { c.getX() + 17.0f, c.getY() + 17.0f });
-    screw (g, { c.getRight() - 17.0f, c.getY() + 17.0f });
-    screw (g, { c.getX() + 17.0f, c.getBottom() - 17.0f });
-    screw (g, { c.getRight() - 17.0f, c.getBottom() - 17.0f });
+                      { .sheenSpan = { 62.016f, 84.2992f }, .hairlines = true, .topHighlight = true, .screws = true });
 
     // Wordmark: the letters first with their shadow, then the hourglass
     // standing in for the "O" between them.

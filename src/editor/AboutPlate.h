@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@ namespace torva::editor
     Created on the heap by show(); owned by nobody but itself. Message
     thread only. The static drawing functions are shared with the update
     plate and the quick guide. */
-class AboutPlate : public juce::Component
+class AboutPlate : public OverlayPlate
 {
 public:
     AboutPlate (TorvaProcessor& processorToShow, juce::Image blurredBackdrop);
@@ -52,29 +54,18 @@ public:
     /** The UNIT cell's text: era name, " · " and the serial as "#%04d". */
     juce::String unitLine() const;
 
-    /** Hides the plate at once and deletes it from a later message-thread
-        call that holds only a weak reference; repeated calls are harmless. */
-    void close();
-
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
-
-    /** A plate taken off its host (its host is destroyed, say) deletes itself at once. */
-    void parentHierarchyChanged() override;
 
     TorvaProcessor& processor;
-    juce::Image backdrop;
     std::function<void()> onManual;
     int hover = 0;   // 0 none, 1 USER MANUAL, 2 CLOSE
     int pressed = 0; // button of the last press, same values
 
 private:
     int buttonAt (juce::Point<float> p) const noexcept;
-
-    bool hosted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPlate)
 };

@@ -3,25 +3,17 @@
 
 #include "editor/AboutPlate.h"
 
+#include "editor/PlateCard.h"
 #include "ui/Theme.h"
 
 namespace torva::editor
 {
 juce::Image AboutPlate::blurOf (juce::Component& c)
 {
-    if (c.getWidth() <= 0 || c.getHeight() <= 0)
-        return {};
-
-    // Half scale: a quarter of the pixels to blur, and the blur hides the
-    // lost detail anyway.
-    auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 0.5f).convertedToFormat (juce::Image::ARGB);
+    auto image = plate::blurredSnapshot (c, 19, 9.0f);
 
     if (image.isNull())
         return {};
-
-    juce::ImageConvolutionKernel kernel (19);
-    kernel.createGaussianBlur (9.0f);
-    kernel.applyToImage (image, image, image.getBounds());
 
     // Blurring greys colours out; a little more saturation keeps the glass
     // from looking washed out.
@@ -46,29 +38,7 @@ juce::Image AboutPlate::blurOf (juce::Component& c)
 void AboutPlate::glassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool hover,
                               bool down)
 {
-    juce::Path p;
-    p.addRoundedRectangle (r, 5.0f);
-    torva::ui::outerShadow (g, p, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
-
-    const auto lift = (hover ? 0.06f : 0.0f) - (down ? 0.04f : 0.0f);
-    const auto white = [] (float alpha) {
-        return juce::Colour::fromRGBA (255, 255, 255, (juce::uint8) std::lround (juce::jlimit (0.0f, 1.0f, alpha) * 255.0f));
-    };
-    g.setGradientFill (juce::ColourGradient::vertical (white (0.16f + lift), r.getY(), white (0.04f + lift), r.getBottom()));
-    g.fillPath (p);
-
-    torva::ui::insetShadow (g, p, juce::Colour (0x40ffffff), 1.0f, 0.0f);
-
-    g.setColour (juce::Colour (0x2effffff));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
-                            juce::jmax (0.0f, r.getHeight() - 1.0f), 5.0f, 1.0f);
-
-    const auto f = torva::ui::font (torva::ui::FontStyle::condensedBold, 10.0f, 0.2f);
-    const auto tw = f.getStringWidthFloat (text);
-    g.setFont (f);
-    g.setColour (juce::Colour (0xffeee8d6));
-    g.drawText (text, juce::Rectangle<float> (r.getCentreX() - tw / 2.0f, r.getY(), tw + 4.0f, r.getHeight()),
-                juce::Justification::centredLeft, false);
+    plate::cardButton (g, r, text, plate::ButtonKind::plain, hover, down);
 }
 
 void AboutPlate::screw (juce::Graphics& g, juce::Point<float> centre)

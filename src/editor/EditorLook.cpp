@@ -1,7 +1,7 @@
 #include "editor/EditorLook.h"
 
-#include "editor/AboutPlate.h"
 #include "editor/Alerts.h"
+#include "editor/PlateCard.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -12,58 +12,9 @@ namespace
 {
 using torva::ui::FontStyle;
 
-const juce::Colour cardTintTop { 0xff1e2327 };
-const juce::Colour cardTintBottom { 0xff0c0e10 };
-const juce::Colour titleColour { 0xffeee4c8 };
-const juce::Colour bodyColour { 0xffd6dad6 };
-const juce::Colour editorBackground { 0xff0a0a0b };
-
-constexpr float buttonTracking = 0.2f;
-
 bool insideAlert (const juce::Component& c)
 {
     return c.findParentComponentOfClass<juce::AlertWindow>() != nullptr;
-}
-
-juce::Font buttonFont()
-{
-    return torva::ui::font (FontStyle::condensedBold, 10.0f, buttonTracking);
-}
-
-/** The alert's dark glass card over its whole bounds, screws in the corners. */
-void paintAlertCard (juce::Graphics& g, juce::Rectangle<float> card)
-{
-    juce::Path cardPath;
-    cardPath.addRoundedRectangle (card, 10.0f);
-
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (cardPath);
-        g.setGradientFill (juce::ColourGradient::vertical (cardTintTop, card.getY(), cardTintBottom, card.getBottom()));
-        g.fillRect (card);
-
-        const auto corner = card.getTopLeft();
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x1affffff), corner, juce::Colour (0x00ffffff),
-                                                 corner + juce::Point<float> (0.1292f * card.getWidth(),
-                                                                              0.3572f * card.getHeight()),
-                                                 false));
-        g.fillRect (card);
-
-        g.setColour (juce::Colour (0x04ffffff));
-        for (auto x = card.getX(); x < card.getRight(); x += 3.0f)
-            g.fillRect (juce::Rectangle<float> (x, card.getY(), 1.0f, card.getHeight()));
-    }
-
-    torva::ui::insetShadow (g, cardPath, juce::Colour (0x47ffffff), 1.0f, 0.0f);
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (card.reduced (1.5f), 9.0f, 1.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.drawRoundedRectangle (card.reduced (0.5f), 10.0f, 1.0f);
-
-    AboutPlate::screw (g, { card.getX() + 17.0f, card.getY() + 17.0f });
-    AboutPlate::screw (g, { card.getRight() - 17.0f, card.getY() + 17.0f });
-    AboutPlate::screw (g, { card.getX() + 17.0f, card.getBottom() - 17.0f });
-    AboutPlate::screw (g, { card.getRight() - 17.0f, card.getBottom() - 17.0f });
 }
 } // namespace
 
@@ -76,10 +27,6 @@ EditorLook::EditorLook()
     // Text fields (the rename prompt, a typed value) blink in the product's
     // amber, not the framework's blue.
     setColour (juce::CaretComponent::caretColourId, torva::ui::colours::caret);
-
-    setColour (juce::AlertWindow::backgroundColourId, cardTintBottom);
-    setColour (juce::AlertWindow::textColourId, bodyColour);
-    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0x99000000));
 }
 
 namespace
@@ -161,59 +108,39 @@ juce::Rectangle<int> EditorLook::tipBeside (const juce::String& tipText, juce::P
 }
 
 //==============================================================================
-void EditorLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
-                               juce::TextLayout& textLayout)
-{
-    // An opaque window leaves its rounded corners to us.
-    if (alert.isOpaque())
-        g.fillAll (editorBackground);
-
-    paintAlertCard (g, alert.getLocalBounds().toFloat());
-
-    // The title's runs in the ivory of the plates' titles, the message in
-    // their body grey.
-    const auto titleHeight = getAlertWindowTitleFont().getHeight();
-
-    for (auto& line : textLayout)
-        for (auto* run : line.runs)
-            run->colour = std::abs (run->font.getHeight() - titleHeight) < 0.01f ? titleColour : bodyColour;
-
-    textLayout.draw (g, textArea.toFloat().withTrimmedTop (8.0f));
-}
-
 juce::AlertWindow* EditorLook::createAlertWindow (const juce::String& title, const juce::String& message,
                                                  const juce::String& button1, const juce::String& button2,
-                                                 const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                 const juce::String& button3, juce::MessageBoxIconType,
                                                  int numButtons, juce::Component* associatedComponent)
 {
-    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
-                                                      associatedComponent);
-    window->setLookAndFeel (this);
-    fitAlertToLook (*window);
+    // The framework's buttons and keys: one button answers Return and
+    // Escape; of two, the first answers Return and the second Escape; of
+    // three, the last answers Escape.
+    auto* window = new EditorAlertWindow (title, message, associatedComponent);
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
+
+    if (numButtons == 1)
+    {
+        window->addButton (button1, 0, escapeKey, returnKey);
+    }
+    else if (numButtons == 2)
+    {
+        window->addButton (button1, 1, returnKey);
+        window->addButton (button2, 0, escapeKey);
+    }
+    else
+    {
+        window->addButton (button1, 1);
+        window->addButton (button2, 2);
+        window->addButton (button3, 0, escapeKey);
+    }
+
+    if (associatedComponent != nullptr)
+        placeAlert (*associatedComponent, *window);
+
     return window;
 }
 
-int EditorLook::getAlertWindowButtonHeight()
-{
-    return 26;
-}
-
-juce::Font EditorLook::getAlertWindowTitleFont()
-{
-    return torva::ui::font (FontStyle::condensedBold, 17.0f, 0.06f);
-}
-
-juce::Font EditorLook::getAlertWindowMessageFont()
-{
-    return torva::ui::font (FontStyle::regular, 13.0f, 0.0f);
-}
-
-juce::Font EditorLook::getAlertWindowFont()
-{
-    return torva::ui::font (FontStyle::condensedSemiBold, 11.0f, 0.1f);
-}
-
-//==============================================================================
 void EditorLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                        bool highlighted, bool down)
 {
@@ -223,15 +150,19 @@ void EditorLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, 
         return;
     }
 
-    const auto area = button.getLocalBounds().toFloat().reduced (1.0f, 0.0f);
-    AboutPlate::glassButton (g, area, button.getButtonText().toUpperCase(), highlighted, down);
+    // A button reached with Tab shows it as the pointer would.
+    plate::cardButton (g, button.getLocalBounds().toFloat(), button.getButtonText().toUpperCase(),
+                       EditorAlertWindow::kindOf (button), highlighted || button.hasKeyboardFocus (false), down);
+}
 
-    // The button Return presses, ringed in amber like the notice card's OK.
-    if (button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
-    {
-        g.setColour (juce::Colour (0x73ffb25a));
-        g.drawRoundedRectangle (area.reduced (0.5f), 5.0f, 1.0f);
-    }
+void EditorLook::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto clear = [&label] (int id) { return label.findColour (id).isTransparent(); };
+
+    if (clear (juce::Label::textColourId) && clear (juce::Label::backgroundColourId) && clear (juce::Label::outlineColourId))
+        return;
+
+    LookAndFeel_V4::drawLabel (g, label);
 }
 
 void EditorLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
@@ -239,55 +170,5 @@ void EditorLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bo
     // An alert's glass button carries its own text.
     if (! insideAlert (button))
         LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
-}
-
-juce::Array<int> EditorLook::getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons)
-{
-    // Measured as drawn: in capitals, with the glass button's padding.
-    juce::Array<int> widths;
-
-    for (auto* button : buttons)
-        widths.add (juce::jmax (64, static_cast<int> (std::ceil (buttonFont().getStringWidthFloat (
-                                        button->getButtonText().toUpperCase()))) + 32));
-
-    return widths;
-}
-
-juce::Font EditorLook::getTextButtonFont (juce::TextButton& button, int buttonHeight)
-{
-    if (insideAlert (button))
-        return buttonFont();
-
-    return LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
-}
-
-void EditorLook::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
-{
-    if (! insideAlert (editor))
-    {
-        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
-        return;
-    }
-
-    // The dark value well of the plates.
-    const juce::Rectangle<float> box (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height));
-    g.setColour (editorBackground);
-    g.fillRect (box);
-    g.setColour (juce::Colour (0x4c000000));
-    g.fillRoundedRectangle (box, 5.0f);
-    torva::ui::insetShadowRect (g, box, 5.0f, juce::Colour (0x73000000), 0.0f, 1.0f, 3.0f, 0.0f);
-}
-
-void EditorLook::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
-{
-    if (! insideAlert (editor))
-    {
-        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
-        return;
-    }
-
-    const juce::Rectangle<float> box (0.5f, 0.5f, static_cast<float> (width) - 1.0f, static_cast<float> (height) - 1.0f);
-    g.setColour (editor.hasKeyboardFocus (true) ? juce::Colour (0x73ffb25a) : juce::Colour (0x17ffffff));
-    g.drawRoundedRectangle (box, 5.0f, 1.0f);
 }
 } // namespace torva::editor

@@ -5,11 +5,11 @@
 namespace torva::editor
 {
 /** The look the editor installs on itself, so that everything placed inside
-    it inherits it: tooltips on the parchment of the legends, and alert
-    windows (messages, confirmations, the rename prompt) as the plates' dark
-    glass cards with the product's faces and glass buttons. Alerts shown
-    through the framework's own message boxes with a component of the editor
-    as their associated component get the same look. Message thread. */
+    it inherits it: tooltips on the parchment of the legends, and the glass
+    buttons of alert windows, which are cards like the plates
+    (EditorAlertWindow). The framework's own message boxes with a component
+    of the editor as their associated component become such cards too.
+    Message thread. */
 class EditorLook : public juce::LookAndFeel_V4
 {
 public:
@@ -21,29 +21,24 @@ public:
                                            juce::Rectangle<int> parentArea) override;
 
     //==============================================================================
-    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
-                       juce::TextLayout&) override;
     /** The framework's message boxes associated with a component of the
-        editor: its alert window, wearing this look from the start. */
+        editor: the editor's alert window, laid over the editor like the
+        editor's own. */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,
                                           int numButtons, juce::Component* associatedComponent) override;
-    int getAlertWindowButtonHeight() override;
-    juce::Font getAlertWindowTitleFont() override;
-    juce::Font getAlertWindowMessageFont() override;
-    juce::Font getAlertWindowFont() override;
-    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>&) override;
 
-    /** Buttons and text fields of alert windows; others keep the framework's
-        drawing. */
+    /** Buttons of alert windows are the cards' glass buttons; others keep
+        the framework's drawing. */
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
-    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    /** A label drawn wholly in transparent colours (an alert window's copy
+        of its message for screen readers) draws nothing. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
 
     /** The tooltip text laid out as it is drawn, at most maxTipWidth wide. */
     static juce::TextLayout tipLayout (const juce::String& text, juce::Colour colour);

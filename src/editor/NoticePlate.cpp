@@ -1,6 +1,5 @@
 #include "editor/NoticePlate.h"
 
-#include "editor/AboutPlate.h"
 #include "editor/PlateCard.h"
 #include "ui/Theme.h"
 
@@ -10,46 +9,15 @@ namespace torva::editor
 {
 namespace
 {
-using torva::ui::FontStyle;
-
-constexpr float cardWidth = 480.0f;
 constexpr float textWidth = 412.0f;
-
-/** The smaller blur of a short message: the card hides most of it, and it
-    is made each time a notice opens. */
-juce::Image noticeBackdrop (juce::Component& parent)
-{
-    if (parent.getWidth() <= 0 || parent.getHeight() <= 0)
-        return {};
-
-    auto image = parent.createComponentSnapshot (parent.getLocalBounds(), true, 0.5f).convertedToFormat (juce::Image::ARGB);
-
-    if (image.isNull())
-        return {};
-
-    juce::ImageConvolutionKernel kernel (13);
-    kernel.createGaussianBlur (6.0f);
-    kernel.applyToImage (image, image, image.getBounds());
-    return image;
-}
-
-float roundedAway (float v)
-{
-    return (float) std::lround (v);
-}
-
-juce::Font okFont()
-{
-    return torva::ui::font (FontStyle::condensedBold, 10.0f, 0.2f);
-}
 } // namespace
 
 NoticePlate::NoticePlate (juce::Component& parent, juce::String titleText, juce::String bodyText)
-    : title (std::move (titleText)),
+    : OverlayPlate ({}),
+      title (std::move (titleText)),
       body (std::move (bodyText)),
       host (&parent)
 {
-    setWantsKeyboardFocus (true);
 }
 
 NoticePlate::~NoticePlate()
@@ -61,53 +29,36 @@ NoticePlate::~NoticePlate()
 NoticePlate* NoticePlate::attach (juce::Component& parent, const juce::String& title, const juce::String& body)
 {
     for (auto* child : parent.getChildren())
-        if (auto* open = dynamic_cast<NoticePlate*> (child); open != nullptr && ! open->closing)
+        if (auto* open = dynamic_cast<NoticePlate*> (child); open != nullptr && ! open->isClosing())
             open->close();
 
     auto* plate = new NoticePlate (parent, title, body);
-    plate->backdrop = noticeBackdrop (parent);
-    plate->setBounds (0, 0, parent.getWidth(), parent.getHeight());
-    plate->setVisible (true);
-    parent.addChildComponent (plate);
-    plate->toFront (false);
+    // The smaller blur of a short message: the card hides most of it, and
+    // it is made each time a notice opens.
+    plate->backdrop = plate::blurredSnapshot (parent, 13, 6.0f);
+    plate->showOver (parent);
     parent.addComponentListener (plate);
     return plate;
 }
 
 juce::TextLayout NoticePlate::bodyLayout() const
 {
-    juce::AttributedString text;
-    text.setWordWrap (juce::AttributedString::byWord);
-    text.setJustification (juce::Justification::topLeft);
-    text.append (body, torva::ui::font (FontStyle::regular, 13.0f, 0.0f), juce::Colour (0xffd6dad6));
+    return plate::messageLayout (body, textWidth);
+}
 
-    juce::TextLayout layout;
-    layout.createLayout (text, textWidth);
-    return layout;
+plate::MessageCardLayout NoticePlate::layout() const
+{
+    return plate::layOutMessageCard (getLocalBounds().toFloat(), bodyLayout().getHeight(), false, { "OK" });
 }
 
 juce::Rectangle<float> NoticePlate::card() const
 {
-    const auto height = roundedAway (bodyLayout().getHeight() + 140.0f);
-    return { roundedAway ((float) getWidth() / 2.0f - cardWidth / 2.0f),
-             roundedAway ((float) getHeight() / 2.0f - height / 2.0f), cardWidth, height };
+    return layout().card;
 }
 
 juce::Rectangle<float> NoticePlate::okButton() const
 {
-    const auto c = card();
-    const auto width = std::ceil (okFont().getStringWidthFloat ("OK")) + 28.0f;
-    return { c.getRight() - 34.0f - width, c.getBottom() - 22.0f - 26.0f, width, 26.0f };
-}
-
-void NoticePlate::close()
-{
-    if (closing)
-        return;
-
-    closing = true;
-    setVisible (false);
-    plate::deleteLater (*this);
+    return layout().buttons.front();
 }
 
 void NoticePlate::mouseDown (const juce::MouseEvent& e)
@@ -141,54 +92,12 @@ void NoticePlate::componentBeingDeleted (juce::Component& parent)
     host = nullptr;
 }
 
-void NoticePlate::parentHierarchyChanged()
-{
-    plate::deleteWhenUnhosted (*this, hosted);
-}
-
 void NoticePlate::paint (juce::Graphics& g)
 {
-    const auto layout = bodyLayout();
-    const auto c = card();
-
-    plate::paintCard (g, getLocalBounds().toFloat(), c, backdrop,
-                      { .dim = juce::Colour (0x990a0c0e),
-                        .shadow = juce::Colour (0xba000000),
-                        .tintTop = juce::Colour (0xb81e2327),
-                        .tintBottom = juce::Colour (0xd10c0e10),
-                        .sheen = juce::Colour (0x1affffff),
-                        .sheenSpan = { 0.1292f * c.getWidth(), 0.3572f * c.getHeight() },
-                        .hairlines = true,
-                        .topHighlight = true });
-
-    AboutPlate::screw (g, { c.getX() + 17.0f, c.getY() + 17.0f });
-    AboutPlate::screw (g, { c.getRight() - 17.0f, c.getY() + 17.0f });
-    AboutPlate::screw (g, { c.getX() + 17.0f, c.getBottom() - 17.0f });
-    AboutPlate::screw (g, { c.getRight() - 17.0f, c.getBottom() - 17.0f });
-
-    plate::fittedText (g, title.toUpperCase(), FontStyle::condensedBold, 15.0f, 0.16f, juce::Colour (0xffeee4c8),
-                       { c.getX() + 34.0f, c.getY() + 24.0f, c.getWidth() - 68.0f, 18.0f });
-
-    juce::ColourGradient rule (juce::Colour (0x00ffffff), c.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
-                               c.getRight() - 34.0f, 0.0f, false);
-    rule.addColour (0.5, juce::Colour (0x38ffffff));
-    g.setGradientFill (rule);
-    g.fillRect (juce::Rectangle<float> (c.getX() + 34.0f, c.getY() + 50.0f, textWidth, 1.0f));
-
-    layout.draw (g, { c.getX() + 34.0f, c.getY() + 64.0f, textWidth, layout.getHeight() });
-
-    const auto ok = okButton();
-    juce::Path button;
-    button.addRoundedRectangle (ok, 5.0f);
-    torva::ui::outerShadow (g, button, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.16f), ok.getY(),
-                                                       juce::Colours::white.withAlpha (0.04f), ok.getBottom()));
-    g.fillPath (button);
-    torva::ui::insetShadow (g, button, juce::Colour (0x40ffffff), 1.0f, 0.0f);
-    g.setColour (juce::Colour (0x73ffb25a));
-    g.drawRoundedRectangle (ok.reduced (0.5f), 5.0f, 1.0f);
-    g.setFont (okFont());
-    g.setColour (juce::Colour (0xffffd9a0));
-    g.drawText ("OK", ok, juce::Justification::centred, false);
+    const auto parts = layout();
+    plate::paintCard (g, getLocalBounds().toFloat(), parts.card, backdrop, plate::messageCardLook (parts.card));
+    plate::paintCardTitle (g, parts.card, title);
+    bodyLayout().draw (g, parts.body);
+    plate::cardButton (g, parts.buttons.front(), "OK", plate::ButtonKind::primary, false, false);
 }
 } // namespace torva::editor

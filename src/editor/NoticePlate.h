@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
+#include "editor/PlateCard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torva::editor
@@ -10,7 +13,7 @@ namespace torva::editor
 
     Created on the heap by attach(); owned by nobody but itself. Message
     thread only. */
-class NoticePlate : public juce::Component,
+class NoticePlate : public OverlayPlate,
                     private juce::ComponentListener
 {
 public:
@@ -18,7 +21,7 @@ public:
     ~NoticePlate() override;
 
     /** Closes the parent's open notice, if any, and shows a new one over the
-        whole parent, in front. The caller gives it the keyboard focus.
+        whole parent, in front, with the keyboard focus.
         Returns the plate, which deletes itself when closed. */
     static NoticePlate* attach (juce::Component& parent, const juce::String& title, const juce::String& body);
 
@@ -31,32 +34,21 @@ public:
     /** The OK button's rectangle. */
     juce::Rectangle<float> okButton() const;
 
-    /** Hides the plate at once and deletes it from a later message-thread
-        call that holds only a weak reference. Runs once; later calls do
-        nothing. */
-    void close();
-
-    bool isClosing() const noexcept { return closing; }
+    /** Where the card, its body and its OK button go. */
+    plate::MessageCardLayout layout() const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A card taken off its parent (its parent is destroyed, say) deletes
-        itself at once. */
-    void parentHierarchyChanged() override;
-
     const juce::String title;
     const juce::String body;
-    juce::Image backdrop;
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
 
     juce::Component::SafePointer<juce::Component> host;
-    bool hosted = false;
-    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoticePlate)
 };

@@ -11,6 +11,11 @@
 
 class TorvaProcessor;
 
+namespace torva::editor
+{
+class EditorAlertWindow;
+}
+
 namespace torva::ui
 {
 /** The drop-down preset list under the toolbar's preset name: a category
@@ -102,7 +107,7 @@ public:
         item carries its own action. */
     juce::PopupMenu rowMenu (const Entry& entry);
     void showRowMenu (const Entry& entry);
-    void dialog (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&)> action);
+    void dialog (std::unique_ptr<torva::editor::EditorAlertWindow> window, std::function<void (juce::AlertWindow&)> action);
 
     /** Steps done from the browser's side when its owner opens it under the
         preset field (rectangle in the parent's coordinates): rescans the user

@@ -81,7 +81,7 @@ void PresetBrowser::showRowMenu (const Entry& entry)
                                        .withMousePosition());
 }
 
-void PresetBrowser::dialog (std::unique_ptr<juce::AlertWindow> window,
+void PresetBrowser::dialog (std::unique_ptr<torva::editor::EditorAlertWindow> window,
                             std::function<void (juce::AlertWindow&)> action)
 {
     auto* shown = window.get();
@@ -109,7 +109,7 @@ void PresetBrowser::confirmDelete (int index)
 
     const auto name = file.getFileNameWithoutExtension();
     auto window = torva::editor::makeAlert ("Delete preset", "Delete \"" + name + "\"? It goes to the recycle bin.");
-    window->addButton ("Delete", 1);
+    window->addDestructiveButton ("Delete", 1);
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     juce::Component::SafePointer<PresetBrowser> self (this);

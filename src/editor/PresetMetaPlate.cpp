@@ -1,5 +1,6 @@
 #include "editor/PresetMetaPlate.h"
 
+#include "editor/PlateCard.h"
 #include "model/FactoryPresets.h"
 #include "model/PresetCategories.h"
 #include "model/UserPresets.h"
@@ -16,31 +17,12 @@ constexpr float cardWidth = 480.0f;
 constexpr float cardHeight = 296.0f;
 constexpr int maxTagLength = 32;
 
-const juce::Colour ivory { 0xffeee4c8 };
 const juce::Colour label { 0xffa3aaa8 };
 const juce::Colour boxText { 0xfff1f3ef };
 const juce::Colour amber { 0xffffd9a0 };
 const juce::Colour chipText { 0xffd5d8d3 };
 
 juce::Font chipFont() { return font (FontStyle::condensedSemiBold, 11.0f, 0.12f); }
-juce::Font buttonFont() { return font (FontStyle::condensedBold, 10.0f, 0.2f); }
-
-void styleEditor (juce::TextEditor& editor, const juce::Font& f, juce::Colour colour)
-{
-    editor.setFont (f);
-    editor.setJustification (juce::Justification::centredLeft);
-    editor.setIndents (10, 0);
-    editor.setBorder ({});
-    const auto clear = juce::Colours::transparentBlack;
-    editor.setColour (juce::TextEditor::backgroundColourId, clear);
-    editor.setColour (juce::TextEditor::outlineColourId, clear);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, clear);
-    editor.setColour (juce::TextEditor::shadowColourId, clear);
-    editor.setColour (juce::TextEditor::textColourId, colour);
-    editor.setColour (juce::TextEditor::highlightedTextColourId, colour);
-    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4cffb25a));
-    editor.setColour (juce::CaretComponent::caretColourId, amber);
-}
 
 bool noModifiers (const juce::KeyPress& key)
 {
@@ -84,31 +66,21 @@ void PresetMetaPlate::Box::focusLost (FocusChangeType cause)
 PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
                                         const Values& initial, std::function<bool (const Values&)> callback)
 {
-    // Half scale is enough under a heavy blur and keeps the convolution cheap.
-    auto snapshot = host.createComponentSnapshot (host.getLocalBounds(), true, 0.5f)
-                        .convertedToFormat (juce::Image::ARGB);
+    auto* plate = new PresetMetaPlate (torva::editor::plate::blurredSnapshot (host, 13, 6.0f), plateTitle, editableName,
+                                       std::move (callback));
 
-    if (snapshot.isValid())
-    {
-        juce::ImageConvolutionKernel kernel (13);
-        kernel.createGaussianBlur (6.0f);
-        kernel.applyToImage (snapshot, snapshot, snapshot.getBounds());
-    }
-
-    auto* plate = new PresetMetaPlate (snapshot, plateTitle, editableName, std::move (callback));
-
-    styleEditor (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
-                 editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
+    torva::editor::plate::styleField (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
+                                      editableName ? boxText : boxText.withAlpha (static_cast<juce::uint8> (0x8c)));
     plate->nameBox.setText (initial.name, false);
     plate->nameBox.setReadOnly (! editableName);
     plate->nameBox.setCaretVisible (editableName);
 
-    styleEditor (plate->descriptionBox, font (FontStyle::regular, 13.0f, 0.0f), chipText);
+    torva::editor::plate::styleField (plate->descriptionBox, font (FontStyle::regular, 13.0f, 0.0f), chipText);
     plate->descriptionBox.setText (initial.description, false);
     plate->descriptionBox.setTextToShowWhenEmpty ("One line, optional",
                                                   label.withAlpha (static_cast<juce::uint8> (0x99)));
 
-    styleEditor (plate->tagEntry, chipFont(), chipText);
+    torva::editor::plate::styleField (plate->tagEntry, chipFont(), chipText);
     plate->tagEntry.setIndents (6, 0);
     plate->tagEntry.setTextToShowWhenEmpty ("tag", label.withAlpha (static_cast<juce::uint8> (0x99)));
     plate->tagEntry.setInputRestrictions (maxTagLength);
@@ -125,35 +97,21 @@ PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::Strin
     plate->tags = torva::presets::parseTags (initial.tags.joinIntoString (","));
     plate->categoryIndex = juce::jmax (0, storedCategories().indexOf (initial.category));
 
-    plate->setBounds (host.getLocalBounds());
-    plate->setVisible (true);
-    host.addChildComponent (plate);
-    plate->parent = &host;
-    host.addComponentListener (plate);
-    plate->toFront (true);
-
     if (editableName)
-    {
         plate->nameBox.selectAll();
-        plate->nameBox.grabKeyboardFocus();
-    }
-    else
-    {
-        plate->descriptionBox.grabKeyboardFocus();
-    }
 
+    plate->showOver (host);
     return plate;
 }
 
 PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
                                   std::function<bool (const Values&)> callback)
-    : backdrop (std::move (blurredBackdrop)),
+    : OverlayPlate (std::move (blurredBackdrop)),
       title (plateTitle),
       nameEditable (editableName),
       onSave (std::move (callback)),
       menuLook (std::make_unique<A1MenuLookAndFeel>())
 {
-    setWantsKeyboardFocus (true);
     // A click on the plate must not take the focus from the tag entry first:
     // the entry would commit its text and close before the click on its
     // completion hint is seen.
@@ -162,15 +120,17 @@ PresetMetaPlate::PresetMetaPlate (juce::Image blurredBackdrop, const juce::Strin
 
 PresetMetaPlate::~PresetMetaPlate()
 {
-    if (auto* host = parent.getComponent())
-        host->removeComponentListener (this);
-
     nameBox.removeListener (this);
     descriptionBox.removeListener (this);
     tagEntry.removeListener (this);
 }
 
 //==============================================================================
+juce::Component& PresetMetaPlate::focusTarget()
+{
+    return nameEditable ? static_cast<juce::Component&> (nameBox) : descriptionBox;
+}
+
 juce::Rectangle<float> PresetMetaPlate::card() const
 {
     // Halves round away from zero, so odd sizes centre the same way everywhere.
@@ -206,14 +166,14 @@ juce::Rectangle<float> PresetMetaPlate::descriptionFrame() const
 juce::Rectangle<float> PresetMetaPlate::saveButton() const
 {
     const auto c = card();
-    const auto width = std::ceil (buttonFont().getStringWidthFloat ("SAVE")) + 28.0f;
+    const auto width = torva::editor::plate::cardButtonWidth ("SAVE");
     return { c.getRight() - 34.0f - width, c.getBottom() - 22.0f - 26.0f, width, 26.0f };
 }
 
 juce::Rectangle<float> PresetMetaPlate::cancelButton() const
 {
     const auto save = saveButton();
-    const auto width = std::ceil (buttonFont().getStringWidthFloat ("CANCEL")) + 28.0f;
+    const auto width = torva::editor::plate::cardButtonWidth ("CANCEL");
     return { save.getX() - 8.0f - width, save.getY(), width, save.getHeight() };
 }
 
@@ -319,7 +279,7 @@ void PresetMetaPlate::openTagEntry()
 
 void PresetMetaPlate::save()
 {
-    if (closing)
+    if (isClosing())
         return;
 
     Values values;
@@ -346,20 +306,6 @@ void PresetMetaPlate::save()
 
     if (self != nullptr && done)
         close();
-}
-
-void PresetMetaPlate::close()
-{
-    if (closing)
-        return;
-
-    closing = true;
-    setVisible (false);
-
-    juce::Component::SafePointer<PresetMetaPlate> self (this);
-    juce::MessageManager::callAsync ([self] {
-        delete self.getComponent();
-    });
 }
 
 //==============================================================================
@@ -511,13 +457,6 @@ bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void PresetMetaPlate::componentBeingDeleted (juce::Component& component)
-{
-    component.removeComponentListener (this);
-    parent = nullptr;
-    delete this;
-}
-
 void PresetMetaPlate::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &tagEntry && editor.getText().containsNonWhitespaceChars())
@@ -549,7 +488,7 @@ void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
 
 void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
 {
-    if (&editor != &tagEntry || closing)
+    if (&editor != &tagEntry || isClosing())
         return;
 
     if (tagEntry.getText().containsNonWhitespaceChars())
@@ -564,68 +503,6 @@ void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
 //==============================================================================
 namespace
 {
-void field (juce::Graphics& g, juce::Rectangle<float> r, bool focused)
-{
-    juce::Path path;
-    path.addRoundedRectangle (r, 5.0f);
-    g.setColour (juce::Colour (0x61000000));
-    g.fillPath (path);
-    insetShadow (g, path, juce::Colour (0x73000000), 1.0f, 3.0f);
-
-    auto rim = juce::Colour (0x17ffffff);
-
-    if (focused)
-    {
-        g.setColour (juce::Colour (0x1fffb25a));
-        g.drawRoundedRectangle (r.expanded (1.0f), 6.0f, 2.0f);
-        rim = juce::Colour (0x8cffb25a);
-    }
-
-    g.setColour (rim);
-    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
-}
-
-void button (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool hovered, bool primary)
-{
-    juce::Path path;
-    path.addRoundedRectangle (r, 5.0f);
-    outerShadow (g, path, juce::Colour (0x73000000), 0.0f, 2.0f, 6.0f);
-
-    const auto top = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x38 : 0x29));
-    const auto bottom = juce::Colours::white.withAlpha (static_cast<juce::uint8> (hovered ? 0x19 : 0x0a));
-    g.setGradientFill (juce::ColourGradient::vertical (top, r.getY(), bottom, r.getBottom()));
-    g.fillPath (path);
-    insetShadow (g, path, juce::Colour (0x40ffffff), 1.0f, 0.0f);
-
-    g.setColour (juce::Colour (primary ? 0x73ffb25a : 0x2effffff));
-    g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
-
-    const auto f = buttonFont();
-    const auto w = f.getStringWidthFloat (text);
-    g.setFont (f);
-    g.setColour (primary ? amber : juce::Colour (0xffeee8d6));
-    g.drawText (text, juce::Rectangle<float> (r.getCentreX() - w / 2.0f, r.getY(), w + 4.0f, r.getHeight()),
-                juce::Justification::centredLeft, false);
-}
-
-void screw (juce::Graphics& g, juce::Point<float> centre)
-{
-    const auto c = centre - juce::Point<float> (6.0f, 6.0f);
-    g.setColour (juce::Colour (0x0fffffff));
-    g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
-
-    juce::ColourGradient head (juce::Colours::white, c.x + 4.2f, c.y + 3.6f, juce::Colour (0xff5d6468), c.x + 13.8f,
-                               c.y + 3.6f, true);
-    head.addColour (0.5625, juce::Colour (0xffb9c0c4));
-    g.setGradientFill (head);
-    g.fillEllipse (c.x, c.y, 12.0f, 12.0f);
-
-    g.setColour (juce::Colour (0x73000000));
-    g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
-}
-
 void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& f, juce::Colour colour, float x, float y,
              float height)
 {
@@ -643,70 +520,44 @@ bool hasFocusWithin (const juce::Component& c)
 
 void PresetMetaPlate::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
     const auto r = card();
+    // The card never changes size: its sheen ends at a fixed point.
+    auto look = torva::editor::plate::messageCardLook (r);
+    look.sheenSpan = { 62.016f, 105.731f };
+    torva::editor::plate::paintCard (g, getLocalBounds().toFloat(), r, backdrop, look);
+    torva::editor::plate::paintCardTitle (g, r, title);
 
-    if (backdrop.isValid())
-        g.drawImage (backdrop, bounds);
+    paintFields (g);
+    paintCategory (g);
 
-    g.fillAll (juce::Colour (0x990a0c0e));
+    int shown = 0;
+    const auto rects = chipRects (shown);
+    paintChips (g, rects, shown);
+    paintTagEntry (g, rects.back());
 
-    juce::Path cardPath;
-    cardPath.addRoundedRectangle (r, 10.0f);
-    outerShadow (g, cardPath, juce::Colour (0xba000000), 0.0f, 18.0f, 40.0f);
+    using torva::editor::plate::ButtonKind;
+    torva::editor::plate::cardButton (g, cancelButton(), "CANCEL", ButtonKind::plain, hover == 2, false);
+    torva::editor::plate::cardButton (g, saveButton(), "SAVE", ButtonKind::primary, hover == 1, false);
+}
 
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (cardPath);
-
-        if (backdrop.isValid())
-            g.drawImage (backdrop, bounds);
-
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xb81e2327), r.getY(),
-                                                           juce::Colour (0xd10c0e10), r.getBottom()));
-        g.fillRect (r);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x1affffff), r.getX(), r.getY(),
-                                                 juce::Colour (0x00ffffff), r.getX() + 62.016f,
-                                                 r.getY() + 105.731f, false));
-        g.fillRect (r);
-
-        g.setColour (juce::Colour (0x04ffffff));
-
-        for (auto x = r.getX(); x < r.getRight(); x += 3.0f)
-            g.fillRect (x, r.getY(), 1.0f, 296.0f);
-    }
-
-    insetShadow (g, cardPath, juce::Colour (0x47ffffff), 1.0f, 0.0f);
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (r.getX() + 1.5f, r.getY() + 1.5f, 477.0f, 293.0f, 9.0f, 1.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, 479.0f, 295.0f, 10.0f, 1.0f);
-
-    screw (g, { r.getX() + 17.0f, r.getY() + 17.0f });
-    screw (g, { r.getRight() - 17.0f, r.getY() + 17.0f });
-    screw (g, { r.getX() + 17.0f, r.getBottom() - 17.0f });
-    screw (g, { r.getRight() - 17.0f, r.getBottom() - 17.0f });
-
-    textAt (g, title.toUpperCase(), font (FontStyle::condensedBold, 15.0f, 0.16f), ivory, r.getX() + 34.0f,
-            r.getY() + 24.0f, 18.0f);
-
-    juce::ColourGradient rule (juce::Colour (0x00ffffff), r.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
-                               r.getRight() - 34.0f, 0.0f, false);
-    rule.addColour (0.5, juce::Colour (0x38ffffff));
-    g.setGradientFill (rule);
-    g.fillRect (r.getX() + 34.0f, r.getY() + 50.0f, 412.0f, 1.0f);
-
+void PresetMetaPlate::paintFields (juce::Graphics& g) const
+{
+    const auto r = card();
     const auto labelFont = font (FontStyle::condensedSemiBold, 9.0f, 0.3f);
     textAt (g, "NAME", labelFont, label, r.getX() + 34.0f, r.getY() + 64.0f, 12.0f);
     textAt (g, "CATEGORY", labelFont, label, r.getX() + 298.0f, r.getY() + 64.0f, 12.0f);
     textAt (g, "TAGS", labelFont, label, r.getX() + 34.0f, r.getY() + 122.0f, 12.0f);
     textAt (g, "DESCRIPTION", labelFont, label, r.getX() + 34.0f, r.getY() + 180.0f, 12.0f);
 
-    field (g, nameFrame(), nameEditable && hasFocusWithin (nameBox));
-    field (g, categoryField(), hover == 4);
-    field (g, tagFrame(), hasFocusWithin (tagEntry));
-    field (g, descriptionFrame(), hasFocusWithin (descriptionBox));
+    using torva::editor::plate::paintField;
+    paintField (g, nameFrame(), nameEditable && hasFocusWithin (nameBox));
+    paintField (g, categoryField(), hover == 4);
+    paintField (g, tagFrame(), hasFocusWithin (tagEntry));
+    paintField (g, descriptionFrame(), hasFocusWithin (descriptionBox));
+}
 
+void PresetMetaPlate::paintCategory (juce::Graphics& g) const
+{
     const auto category = categoryField();
     textAt (g, menuCategories()[juce::jlimit (0, 9, categoryIndex)], font (FontStyle::condensedBold, 15.0f, 0.02f),
             boxText, category.getX() + 10.0f, category.getY(), 30.0f);
@@ -717,9 +568,10 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     drawSymbolText (g, mark, markFont,
                     { category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), markWidth + 4.0f, 30.0f },
                     juce::Justification::centredLeft, false);
+}
 
-    int shown = 0;
-    const auto rects = chipRects (shown);
+void PresetMetaPlate::paintChips (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& rects, int shown) const
+{
     const auto chip = chipFont();
     const auto crossFont = font (FontStyle::regular, 12.0f, 0.0f);
     const juce::String cross = juce::CharPointer_UTF8 ("\xc3\x97");
@@ -747,6 +599,7 @@ void PresetMetaPlate::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
     }
 
+    // The overflow chip counts the tags that found no room.
     if (shown < tags.size())
     {
         const auto overflow = rects[static_cast<size_t> (shown)];
@@ -757,8 +610,11 @@ void PresetMetaPlate::paint (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<float> (overflow.getCentreX() - w / 2.0f, overflow.getY(), w + 4.0f, 20.0f),
                     juce::Justification::centredLeft, false);
     }
+}
 
-    const auto entry = rects.back();
+void PresetMetaPlate::paintTagEntry (juce::Graphics& g, juce::Rectangle<float> entry) const
+{
+    const auto chip = chipFont();
 
     if (tagEditing)
     {
@@ -778,27 +634,23 @@ void PresetMetaPlate::paint (juce::Graphics& g)
                               entry.getHeight() },
                             juce::Justification::centredLeft, false);
         }
-    }
-    else
-    {
-        juce::Path outline;
-        outline.addRoundedRectangle (entry.reduced (0.5f), 4.0f);
-        juce::Path dashed;
-        const float dashes[] = { 3.0f, 2.0f };
-        juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
-        g.setColour (juce::Colour (hover == 3 ? 0x59ffffff : 0x33ffffff));
-        g.fillPath (dashed);
 
-        const juce::String add ("+ ADD TAG");
-        const auto w = chip.getStringWidthFloat (add);
-        g.setFont (chip);
-        g.setColour (hover == 3 ? chipText : label);
-        g.drawText (add, juce::Rectangle<float> (entry.getCentreX() - w / 2.0f, entry.getY(), w + 4.0f, entry.getHeight()),
-                    juce::Justification::centredLeft, false);
+        return;
     }
 
-    button (g, cancelButton(), "CANCEL", hover == 2, false);
-    button (g, saveButton(), "SAVE", hover == 1, true);
+    juce::Path outline;
+    outline.addRoundedRectangle (entry.reduced (0.5f), 4.0f);
+    juce::Path dashed;
+    const float dashes[] = { 3.0f, 2.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
+    g.setColour (juce::Colour (hover == 3 ? 0x59ffffff : 0x33ffffff));
+    g.fillPath (dashed);
+
+    const juce::String add ("+ ADD TAG");
+    const auto w = chip.getStringWidthFloat (add);
+    g.setFont (chip);
+    g.setColour (hover == 3 ? chipText : label);
+    g.drawText (add, juce::Rectangle<float> (entry.getCentreX() - w / 2.0f, entry.getY(), w + 4.0f, entry.getHeight()),
+                juce::Justification::centredLeft, false);
 }
 } // namespace torva::ui
-

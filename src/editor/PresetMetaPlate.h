@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
 #include "ui/Menus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,9 +19,8 @@ namespace torva::ui
     The plate owns itself: it deletes itself (asynchronously) when closed, and
     at once when its parent is deleted; the callback is never called then.
     Message thread only. */
-class PresetMetaPlate : public juce::Component,
-                        public juce::TextEditor::Listener,
-                        public juce::ComponentListener
+class PresetMetaPlate : public torva::editor::OverlayPlate,
+                        public juce::TextEditor::Listener
 {
 public:
     struct Values
@@ -59,7 +59,6 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
-    void componentBeingDeleted (juce::Component& component) override;
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
@@ -69,8 +68,6 @@ public:
         otherwise; does nothing while closing. A blank editable name only
         moves the focus to the name. */
     void save();
-    /** Hides the plate and deletes it asynchronously, without the callback. */
-    void close();
     /** Turns the tag entry's text into chips and clears the entry. */
     void commitTagEntry();
     /** The known factory tag that completes the typed tag, or empty text. */
@@ -92,8 +89,6 @@ public:
     juce::Rectangle<float> tagFrame() const;
     juce::Rectangle<float> descriptionFrame() const;
 
-    juce::Component::SafePointer<juce::Component> parent;
-    juce::Image backdrop;
     juce::String title;
     bool nameEditable = true;
     std::function<bool (const Values&)> onSave;
@@ -105,14 +100,22 @@ public:
     int categoryIndex = 0;
     bool tagEditing = false;
     int hover = 0;
-    bool closing = false;
 
 private:
     PresetMetaPlate (juce::Image blurredBackdrop, const juce::String& plateTitle, bool editableName,
                      std::function<bool (const Values&)> callback);
 
+    /** The name field when the name is editable, else the description. */
+    juce::Component& focusTarget() override;
+
     void addTagsFrom (const juce::String& text);
     void openTagEntry();
+
+    // Steps of paint after the card and its title, in their order.
+    void paintFields (juce::Graphics& g) const;
+    void paintCategory (juce::Graphics& g) const;
+    void paintChips (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& rects, int shown) const;
+    void paintTagEntry (juce::Graphics& g, juce::Rectangle<float> entry) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMetaPlate)
 };

@@ -65,11 +65,10 @@ juce::String utf8 (const char* text)
 } // namespace
 
 QuickGuide::QuickGuide (juce::Image blurredBackdrop, const Targets& targetsInContent, Aim aimAtStep)
-    : backdrop (std::move (blurredBackdrop)),
+    : OverlayPlate (std::move (blurredBackdrop)),
       targets (targetsInContent),
       aim (std::move (aimAtStep))
 {
-    setWantsKeyboardFocus (true);
 }
 
 QuickGuide::~QuickGuide() = default;
@@ -77,11 +76,7 @@ QuickGuide::~QuickGuide() = default;
 QuickGuide* QuickGuide::show (juce::Component& content, const Targets& targets, Aim aim)
 {
     auto* guide = new QuickGuide (AboutPlate::blurOf (content), targets, std::move (aim));
-    guide->setVisible (true);
-    content.addChildComponent (guide);
-    guide->setBounds (0, 0, content.getWidth(), content.getHeight());
-    guide->toFront (false);
-    guide->grabKeyboardFocus();
+    guide->showOver (content);
     return guide;
 }
 
@@ -116,17 +111,6 @@ QuickGuide::Targets QuickGuide::targetsOf (const juce::Component& content, const
     return targetsIn (content, &unit.input, &unit.output,
                       { &unit.attack, &unit.release, unit.ratioKeys[0].get(), unit.ratioKeys[1].get(),
                         unit.ratioKeys[2].get(), unit.ratioKeys[3].get(), &unit.allKey });
-}
-
-void QuickGuide::close()
-{
-    setVisible (false);
-    plate::deleteLater (*this);
-}
-
-void QuickGuide::parentHierarchyChanged()
-{
-    plate::deleteWhenUnhosted (*this, hosted);
 }
 
 juce::String QuickGuide::bodyText() const
@@ -342,26 +326,11 @@ void QuickGuide::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xabffd9a0));
     g.strokePath (hole, juce::PathStrokeType (1.5f));
 
-    juce::Path cardPath;
-    cardPath.addRoundedRectangle (card, 10.0f);
-    torva::ui::outerShadow (g, cardPath, juce::Colour (0x99000000), 0.0f, 12.0f, 30.0f);
-
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (cardPath);
-        plate::drawStretched (g, backdrop, bounds);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0x6b1e2327), card.getY(),
-                                                           juce::Colour (0x940c0e10), card.getBottom()));
-        g.fillRect (card);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x29ffffff), card.getTopLeft(), juce::Colour (0x00ffffff),
-                                                 card.getTopLeft() + juce::Point<float> (39.0f, 0.36f * hc), false));
-        g.fillRect (card);
-    }
-
-    g.setColour (juce::Colour (0x1fffffff));
-    g.drawRoundedRectangle (card.getX() + 1.5f, card.getY() + 1.5f, 297.0f, hc - 3.0f, 9.0f, 1.0f);
-    g.setColour (juce::Colour (0x99000000));
-    g.drawRoundedRectangle (card.getX() + 0.5f, card.getY() + 0.5f, 299.0f, hc - 1.0f, 10.0f, 1.0f);
+    plate::paintCardGlass (g, bounds, card, backdrop,
+                           { .shadow = juce::Colour (0x99000000),
+                             .shadowOffset = 12.0f,
+                             .shadowRadius = 30.0f,
+                             .sheenSpan = { 39.0f, 0.36f * hc } });
 
     const auto x = card.getX() + 20.0f;
     plate::boxedText (g, utf8 ("QUICK GUIDE \xc2\xb7 ") + juce::String (step) + " / 3",

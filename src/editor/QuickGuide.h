@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -23,7 +25,7 @@ namespace torva::editor
 
     Created on the heap by show(); owned by nobody but itself. Message
     thread only. */
-class QuickGuide : public juce::Component
+class QuickGuide : public OverlayPlate
 {
 public:
     using Targets = std::array<juce::Rectangle<float>, 3>;
@@ -52,10 +54,6 @@ public:
         OUTPUT knobs, and its ATTACK and RELEASE knobs with the ratio keys
         and ALL. */
     static Targets targetsOf (const juce::Component& content, const torva::ui::Faceplate& unit);
-
-    /** Hides the guide at once and deletes it from a later message-thread
-        call that holds only a weak reference; repeated calls are harmless. */
-    void close();
 
     /** The current step's body with its keywords highlighted, laid out at
         the given width. */
@@ -87,10 +85,6 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** A guide taken off its content (its content is destroyed, say) deletes itself at once. */
-    void parentHierarchyChanged() override;
-
-    juce::Image backdrop;
     Targets targets;
     int step = 1;
     bool hoverButton = false;
@@ -104,7 +98,6 @@ private:
     void retarget();
 
     Aim aim;
-    bool hosted = false;
     bool takingSnapshot = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuickGuide)

@@ -141,8 +141,8 @@ TorvaEditor::Toolbar::Toolbar (TorvaEditor& editorToUse, TorvaProcessor& process
         addAndMakeVisible (*key);
     }
 
-    plates.notice = [] (juce::Component& parent, const juce::String& title, const juce::String& body) -> juce::Component* {
-        return torva::editor::NoticePlate::attach (parent, title, body);
+    plates.notice = [] (juce::Component& parent, const juce::String& title, const juce::String& body) {
+        torva::editor::NoticePlate::attach (parent, title, body);
     };
     plates.update = [] (juce::Component& host) { torva::editor::UpdatePlate::show (host); };
     plates.about = [this] (juce::Component& host, std::function<void()> manual) {
@@ -313,7 +313,7 @@ void TorvaEditor::Toolbar::confirmReplace (const SaveAsValues& edited, const juc
                                    + existing + "\"?";
 
     auto window = torva::editor::makeAlert ("Replace preset", message);
-    window->addButton ("Replace", 1);
+    window->addDestructiveButton ("Replace", 1);
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // Cancel leaves the card open with the typed name, to change it.
@@ -448,8 +448,7 @@ void TorvaEditor::Toolbar::notice (const juce::String& text, juce::Component* ho
     if (! plates.notice)
         return;
 
-    if (auto* card = plates.notice (host != nullptr ? *host : overlayHost(), "TORVA-52", text))
-        card->grabKeyboardFocus();
+    plates.notice (host != nullptr ? *host : overlayHost(), "TORVA-52", text);
 }
 
 void TorvaEditor::Toolbar::showUpdate()
@@ -472,7 +471,7 @@ void TorvaEditor::Toolbar::showAbout()
 
 void TorvaEditor::Toolbar::alert (const juce::String& title, const juce::String& message)
 {
-    auto window = std::make_unique<torva::editor::EditorAlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &editor);
+    auto window = torva::editor::makeAlert (title, message);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     torva::editor::showAlert (editor, std::move (window));
 }

@@ -37,8 +37,8 @@ public:
         (tests do); an empty one shows nothing. */
     struct Plates
     {
-        /** Shows a notice card over the parent; returns it (for the focus). */
-        std::function<juce::Component* (juce::Component& parent, const juce::String& title, const juce::String& body)> notice;
+        /** Shows a notice card over the parent; the card takes the focus. */
+        std::function<void (juce::Component& parent, const juce::String& title, const juce::String& body)> notice;
 
         /** Shows the update plate over the host. */
         std::function<void (juce::Component& host)> update;

@@ -22,11 +22,10 @@ const juce::String& middleDot()
 } // namespace
 
 UpdatePlate::UpdatePlate (torva::online::UpdateInfo infoToShow, juce::Image blurredBackdrop)
-    : openDownload ([] (const juce::String& link) { return openLink (link); }),
-      backdrop (std::move (blurredBackdrop)),
+    : OverlayPlate (std::move (blurredBackdrop)),
+      openDownload ([] (const juce::String& link) { return openLink (link); }),
       info (std::move (infoToShow))
 {
-    setWantsKeyboardFocus (true);
 }
 
 UpdatePlate::~UpdatePlate() = default;
@@ -47,11 +46,7 @@ UpdatePlate* UpdatePlate::show (juce::Component& host)
 UpdatePlate* UpdatePlate::show (juce::Component& host, const torva::online::UpdateInfo& info)
 {
     auto* plate = new UpdatePlate (info, AboutPlate::blurOf (host));
-    plate->setVisible (true);
-    host.addChildComponent (plate);
-    plate->setBounds (0, 0, host.getWidth(), host.getHeight());
-    plate->toFront (false);
-    plate->grabKeyboardFocus();
+    plate->showOver (host);
     return plate;
 }
 
@@ -110,17 +105,6 @@ juce::String UpdatePlate::versionText() const
     return text;
 }
 
-void UpdatePlate::close()
-{
-    setVisible (false);
-    plate::deleteLater (*this);
-}
-
-void UpdatePlate::parentHierarchyChanged()
-{
-    plate::deleteWhenUnhosted (*this, hosted);
-}
-
 void UpdatePlate::mouseMove (const juce::MouseEvent& e)
 {
     const auto now = buttonAt (e.position);
@@ -150,14 +134,6 @@ void UpdatePlate::mouseDown (const juce::MouseEvent& e)
                 close();
             break;
     }
-}
-
-bool UpdatePlate::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-        close();
-
-    return true;
 }
 
 void UpdatePlate::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OverlayPlate.h"
 #include "processor/OnlineChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@ namespace torva::editor
 
     Created on the heap by show(); owned by nobody but itself. Message
     thread only. */
-class UpdatePlate : public juce::Component
+class UpdatePlate : public OverlayPlate
 {
 public:
     UpdatePlate (torva::online::UpdateInfo infoToShow, juce::Image blurredBackdrop);
@@ -46,30 +47,19 @@ public:
     /** The line that names the running version and the release date. */
     juce::String versionText() const;
 
-    /** Hides the plate at once and deletes it from a later message-thread
-        call that holds only a weak reference; repeated calls are harmless. */
-    void close();
-
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
-
-    /** A plate taken off its host (its host is destroyed, say) deletes itself at once. */
-    void parentHierarchyChanged() override;
 
     /** Opens the download address; replaceable so that tests never start a
         browser. Returns whether anything was started. */
     std::function<bool (const juce::String&)> openDownload;
 
-    juce::Image backdrop;
     const torva::online::UpdateInfo info;
     int hover = 0; // 0 none, 1 DOWNLOAD, 2 LATER
 
 private:
     int buttonAt (juce::Point<float> p) const noexcept;
-
-    bool hosted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdatePlate)
 };

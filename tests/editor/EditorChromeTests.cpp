@@ -301,7 +301,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
     }
 }
 
-TEST_F (EditorChrome, AnAlertAt200PercentIsAPlateCardAtTheEditorsScale)
+TEST_F (EditorChrome, AnAlertAt200PercentIsAPlateCardOverTheContentAtTheEditorsScale)
 {
     open (2.0f);
     settle();
@@ -310,58 +310,62 @@ TEST_F (EditorChrome, AnAlertAt200PercentIsAPlateCardAtTheEditorsScale)
     if (std::abs (scale - 2.0f) > 1.0e-6f)
         GTEST_SKIP() << "the display is too narrow for a window at 200 % (the test runs on 1920 x 1080)";
 
-    editor->content->toolbar.alert ("TORVA-52", "System info copied. Paste it into your support e-mail.");
+    const juce::String message ("System info copied. Paste it into your support e-mail.");
+    editor->content->toolbar.alert ("TORVA-52", message);
 
-    juce::AlertWindow* alert = nullptr;
+    torva::editor::EditorAlertWindow* alert = nullptr;
     for (auto* child : editor->content->getChildren())
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
+        if (auto* a = dynamic_cast<torva::editor::EditorAlertWindow*> (child))
             alert = a;
 
     ASSERT_NE (alert, nullptr);
     EXPECT_TRUE (alert->isCurrentlyModal());
     EXPECT_EQ (&alert->getLookAndFeel(), &editor->getLookAndFeel());
-    EXPECT_EQ (alert->getBounds().getCentre(), editor->content->getLocalBounds().getCentre());
 
-    // The alert as the user sees it: its own size times the UI scale.
-    const auto onEditor = editor->getLocalArea (alert, alert->getLocalBounds());
-    EXPECT_EQ (onEditor.getWidth(), juce::roundToInt (scale * static_cast<float> (alert->getWidth())));
-    const auto shown = editor->createComponentSnapshot (onEditor, true, 1.0f);
+    // Like a plate it covers the content, its card in the middle.
+    EXPECT_EQ (alert->getBounds(), editor->content->getLocalBounds());
+    const auto card = alert->layout().card;
+    EXPECT_LE (card.getCentre().getDistanceFrom (editor->content->getLocalBounds().toFloat().getCentre()), 0.5f);
 
-    // The same alert drawn directly by the product's look at scale 2 (on a
-    // parent as wide as the content, so that it lays out alike), and by the
-    // framework's default look.
+    // The card as the user sees it: its own size times the UI scale.
+    const auto onEditor = editor->getLocalArea (alert, card.toNearestInt());
+    EXPECT_EQ (onEditor.getWidth(), juce::roundToInt (scale * card.getWidth()));
+    keepScreenshot (editor->createComponentSnapshot (onEditor.expanded (40), true, 1.0f), "alert-200.png");
+
+    // The card drawn alone at the UI scale, against the same alert laid
+    // over a parent of the content's size in the product's look and in the
+    // framework's default look: the glass buttons are the product's.
+    alert->backdrop = {};
+    const auto shown = alert->createComponentSnapshot (card.toNearestInt(), true, scale);
+
     const auto reference = [&] (juce::LookAndFeel& look)
     {
         juce::Component parent;
-        parent.setSize (900, editor->content->getHeight());
+        parent.setSize (editor->content->getWidth(), editor->content->getHeight());
         parent.setLookAndFeel (&look);
-        auto window = std::make_unique<juce::AlertWindow> ("TORVA-52", "System info copied. Paste it into your support e-mail.",
-                                                           juce::MessageBoxIconType::NoIcon);
+        // Taken off its parent, the window deletes itself.
+        auto* window = torva::editor::makeAlert ("TORVA-52", message).release();
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        parent.addChildComponent (window.get());
+        parent.addChildComponent (window);
         window->setOpaque (false);
-        torva::editor::fitAlertToLook (*window);
+        window->layOverHost();
         window->setVisible (true);
-        auto image = window->createComponentSnapshot (window->getLocalBounds(), true, scale);
-        parent.removeChildComponent (window.get());
+        auto image = window->createComponentSnapshot (card.toNearestInt(), true, scale);
+        parent.removeChildComponent (window);
         parent.setLookAndFeel (nullptr);
         return image;
     };
 
     torva::editor::EditorLook product;
     juce::LookAndFeel_V4 stock;
-    const auto inner = [] (const juce::Image& image) { return image.getClippedImage (image.getBounds().reduced (24)); };
-
     const auto productImage = reference (product);
     ASSERT_EQ (productImage.getBounds(), shown.getBounds());
-    EXPECT_TRUE (samePixels (inner (shown).createCopy(), inner (productImage).createCopy()));
-    EXPECT_FALSE (samePixels (inner (shown).createCopy(), inner (reference (stock)).createCopy()));
+    EXPECT_TRUE (samePixels (shown.createCopy(), productImage.createCopy()));
+    EXPECT_FALSE (samePixels (shown.createCopy(), reference (stock).createCopy()));
 
-    // Dark glass, not the framework's grey.
+    // Dark glass.
     const auto cardPixel = shown.getPixelAt (40, shown.getHeight() / 2);
     EXPECT_LT (cardPixel.getBrightness(), 0.2f);
-
-    keepScreenshot (shown, "alert-200.png");
 
     alert->exitModalState (1);
     settle();

@@ -406,7 +406,7 @@ TEST (MainMenuClipboard, copySystemInfoLeavesTheReportOnTheClipboardAndSaysSo)
 
     const auto alerts = rig.alerts();
     ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0]->getDescription(), "TORVA-52. System info copied. Paste it into your support e-mail.");
+    EXPECT_EQ (alerts[0]->getDescription(), "System info copied. Paste it into your support e-mail.");
     delete alerts[0];
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), rig.processor.getSystemInfo());
 }

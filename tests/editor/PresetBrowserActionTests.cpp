@@ -328,7 +328,7 @@ TEST_F (PresetBrowserActions, metadataThatCannotBeWrittenIsToldOverItsCardWhichS
     plate.categoryIndex = 2;
     plate.save();
 
-    EXPECT_FALSE (plate.closing);
+    EXPECT_FALSE (plate.isClosing());
     EXPECT_EQ (plate.categoryIndex, 2);
     ASSERT_EQ (notices.size(), 1u);
     EXPECT_TRUE (notices[0].first.contains ("\"Kit\" was not saved")) << notices[0].first;

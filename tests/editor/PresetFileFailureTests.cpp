@@ -56,7 +56,7 @@ protected:
     torva::ui::PresetMetaPlate* saveAsCard() const
     {
         for (auto* child : rig->editor->getChildren())
-            if (auto* plate = dynamic_cast<torva::ui::PresetMetaPlate*> (child); plate != nullptr && ! plate->closing)
+            if (auto* plate = dynamic_cast<torva::ui::PresetMetaPlate*> (child); plate != nullptr && ! plate->isClosing())
                 return plate;
 
         return nullptr;

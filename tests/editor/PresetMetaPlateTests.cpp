@@ -249,7 +249,7 @@ TEST_F (PresetMetaPlateTests, aBlankEditableNameIsRefusedWhileEditModeAlwaysSave
     plate.save();
     EXPECT_EQ (delivered.calls, 0);
     EXPECT_TRUE (plate.isVisible());
-    EXPECT_FALSE (plate.closing);
+    EXPECT_FALSE (plate.isClosing());
 
     plate.nameBox.setText ("  Mine  ", false);
     plate.descriptionBox.setText (" One line ", false);
@@ -276,7 +276,7 @@ TEST_F (PresetMetaPlateTests, aSaveTheCallerRefusesKeepsTheCardOpenWithEverythin
     plate.save();
 
     EXPECT_EQ (delivered.calls, 1);
-    EXPECT_FALSE (plate.closing);
+    EXPECT_FALSE (plate.isClosing());
     EXPECT_TRUE (plate.isVisible());
     EXPECT_EQ (plate.nameBox.getText(), "Kick: Punch");
     EXPECT_EQ (plate.tags.joinIntoString (","), "room");
@@ -285,7 +285,7 @@ TEST_F (PresetMetaPlateTests, aSaveTheCallerRefusesKeepsTheCardOpenWithEverythin
     accept = true;
     plate.save();
     EXPECT_EQ (delivered.calls, 2);
-    EXPECT_TRUE (plate.closing);
+    EXPECT_TRUE (plate.isClosing());
     pumpMessages (10);
     EXPECT_EQ (find(), nullptr);
 }
@@ -298,10 +298,10 @@ TEST_F (PresetMetaPlateTests, escapeClearsATypedTagFirstAndThenClosesWithoutSavi
 
     plate.textEditorEscapeKeyPressed (plate.tagEntry);
     EXPECT_TRUE (plate.tagEntry.isEmpty());
-    EXPECT_FALSE (plate.closing);
+    EXPECT_FALSE (plate.isClosing());
 
     plate.textEditorEscapeKeyPressed (plate.tagEntry);
-    EXPECT_TRUE (plate.closing);
+    EXPECT_TRUE (plate.isClosing());
     EXPECT_FALSE (plate.isVisible());
     EXPECT_NE (find(), nullptr) << "deleted asynchronously";
     pumpMessages (10);
@@ -317,7 +317,7 @@ TEST_F (PresetMetaPlateTests, everyKeyStopsAtThePlate)
                              juce::KeyPress (juce::KeyPress::F1Key), juce::KeyPress (juce::KeyPress::tabKey) })
         EXPECT_TRUE (plate.keyPressed (key));
 
-    EXPECT_FALSE (plate.closing);
+    EXPECT_FALSE (plate.isClosing());
     EXPECT_TRUE (plate.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (delivered.calls, 1);
 }
@@ -412,7 +412,7 @@ TEST_F (PresetMetaPlateTests, hoverAndClicksFollowTheButtonsFieldsAndChips)
     EXPECT_EQ (plate.tagEntry.getBounds(), plate.chipRects (shown).back().toNearestInt());
 
     click (plate, plate.cancelButton().getCentre(), leftButton);
-    EXPECT_TRUE (plate.closing);
+    EXPECT_TRUE (plate.isClosing());
     EXPECT_EQ (delivered.calls, 0);
 }
 

@@ -1,15 +1,18 @@
-// Every text of the quick guide, the plates, the preset browser and the VU
-// face stays in the box it belongs to, at every scale the editor offers: each glyph's ink
-// is measured in the rendered picture, not taken from the layout's own
-// arithmetic.
+// Every text of the quick guide, the plates, the alert cards, the preset
+// browser and the VU face stays in the box it belongs to, at every scale the
+// editor offers: each glyph's ink is measured in the rendered picture, not
+// taken from the layout's own arithmetic.
 
 #include "editor/AboutPlate.h"
+#include "editor/Alerts.h"
+#include "editor/EditorLook.h"
 #include "editor/NoticePlate.h"
 #include "editor/PlateTestKit.h"
 #include "editor/PresetBrowserTestKit.h"
 #include "editor/PresetMetaPlate.h"
 #include "editor/QuickGuide.h"
 #include "editor/TextFitKit.h"
+#include "editor/ToolbarTestKit.h"
 #include "editor/UpdatePlate.h"
 #include "processor/ProcessorTestKit.h"
 #include "support/QuietX.h"
@@ -210,9 +213,76 @@ TEST (TextFit, theVuFaceShowsEachFigureWholeFromMinusTwentyOn)
         }
 }
 
+/** An alert card's title and message stay between the card's margins, its
+    field's text in the field and each button's text in its button. */
+void expectAlertFits (torva::editor::EditorAlertWindow& alert, const juce::String& what)
+{
+    expectFits (
+        alert,
+        [&] {
+            const auto parts = alert.layout();
+            std::vector<TextBox> boxes { { "the card", parts.card.reduced (34.0f, 0.0f) } };
+
+            if (! parts.field.isEmpty())
+                boxes.push_back ({ "the field", parts.field, 2.0f });
+
+            for (const auto& button : parts.buttons)
+                boxes.push_back ({ "a button", button, 4.0f });
+
+            return boxes;
+        },
+        what);
+}
+
+TEST (TextFit, theToolbarsMessagesAndItsReplaceQuestionKeepTheirTextsInsideTheCard)
+{
+    ToolbarRig rig;
+    const auto longName = juce::String ("A preset named at far greater length than a card line holds");
+    rig.addUserPreset (longName);
+    rig.processor.loadPreset (3);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> alerts {
+        { "the manual's message", [&] { rig.toolbar->openManual(); } },
+        { "the system report's message", [&] { rig.toolbar->alert ("TORVA-52", "System info copied. Paste it into your support e-mail."); } },
+        { "the replace question", [&] { rig.toolbar->saveAsNamed ({ longName + ":", "User", {}, {} }, {}, false); } },
+    };
+
+    for (const auto& [what, open] : alerts)
+    {
+        open();
+        ASSERT_TRUE (torva::test::pumpUntil ([&rig] { return rig.alerts().size() == 1; })) << what;
+        auto* alert = dynamic_cast<torva::editor::EditorAlertWindow*> (rig.alerts().front());
+        ASSERT_NE (alert, nullptr);
+        expectAlertFits (*alert, what);
+        delete alert;
+    }
+}
+
 class BrowserTextFit : public BrowserFixture
 {
+protected:
+    BrowserTextFit() { host.setLookAndFeel (&look); }
+    ~BrowserTextFit() override { host.setLookAndFeel (nullptr); }
+
+    torva::editor::EditorLook look;
 };
+
+TEST_F (BrowserTextFit, theDeleteAndRenameCardsKeepTheirTextsInsideTheCard)
+{
+    const auto file = makeUserPreset ("A preset named at far greater length than a card line can hold at all");
+
+    for (const auto& [what, open] : std::vector<std::pair<const char*, std::function<void()>>> {
+             { "the delete question", [&] { browser.confirmDelete (userIndexOf (file)); } },
+             { "the rename card", [&] { browser.rename (userIndexOf (file)); } },
+         })
+    {
+        open();
+        auto alerts = hostChildren<torva::editor::EditorAlertWindow>();
+        ASSERT_EQ (alerts.size(), 1u) << what;
+        expectAlertFits (*alerts.front(), what);
+        answerDialog (0);
+    }
+}
 
 TEST_F (BrowserTextFit, everyCategoryRowAndFooterStaysInItsColumn)
 {

@@ -277,7 +277,7 @@ TEST (ManualOpening, theFoundManualIsOpenedAndAMissingOneIsExplained)
     EXPECT_TRUE (rig.opened.empty());
     auto* alert = rig.alerts().front();
     EXPECT_EQ (alert->getName(), "User manual");
-    EXPECT_EQ (alert->getDescription(), "User manual. The manual was not found. Put TORVA-52-User-Manual.pdf in:\n" + product.getFullPathName());
+    EXPECT_EQ (alert->getDescription(), "The manual was not found. Put TORVA-52-User-Manual.pdf in:\n" + product.getFullPathName());
     delete alert;
 
     // A manual in the downloads: copied in and opened from the product folder.

@@ -86,15 +86,16 @@ struct ToolbarRig
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** The alert windows the toolbar put over the editor (on its content,
-        which carries the UI scale). */
+    /** The alert windows the toolbar put over the editor: on its content,
+        which carries the UI scale, or on the editor over a card there. */
     std::vector<juce::AlertWindow*> alerts() const
     {
         std::vector<juce::AlertWindow*> found;
 
-        for (auto* child : editor->content->getChildren())
-            if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
-                found.push_back (a);
+        for (auto* host : { static_cast<juce::Component*> (editor->content.get()), static_cast<juce::Component*> (editor.get()) })
+            for (auto* child : host->getChildren())
+                if (auto* a = dynamic_cast<juce::AlertWindow*> (child))
+                    found.push_back (a);
 
         return found;
     }

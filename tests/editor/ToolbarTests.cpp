@@ -503,11 +503,10 @@ TEST (ToolbarUpdates, checkResultsOpenThePlateOrANoticeAsThePartsOfTheResultRequ
         juce::Component* noticeParent = nullptr;
         rig.toolbar->overlayParent = rig.editor->content.get();
         rig.toolbar->plates.update = [&] (juce::Component&) { ++plates; };
-        rig.toolbar->plates.notice = [&] (juce::Component& parent, const juce::String& title, const juce::String& body) -> juce::Component* {
+        rig.toolbar->plates.notice = [&] (juce::Component& parent, const juce::String& title, const juce::String& body) {
             EXPECT_EQ (title, "TORVA-52");
             noticeParent = &parent;
             notices.add (body);
-            return nullptr;
         };
 
         rig.toolbar->manualCheckPending = c.manual;
