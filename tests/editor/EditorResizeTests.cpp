@@ -228,7 +228,7 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     EXPECT_EQ (counter.resizes.load(), 0) << "nothing resizes inside the parameter changes";
 
     // The editor has just sized itself, so the resize may be held for a while.
-    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; }));
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; })) << "the editor never resized";
     settle();
 
     EXPECT_EQ (counter.resizes.load(), 1);
@@ -242,7 +242,7 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     processor.uiScale = 1.25f;
     std::thread other ([&editor] { editor->updateSize(); editor->requestSizeUpdate(); });
     other.join();
-    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 1; }));
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 1; })) << "the editor never resized a second time";
     settle();
     EXPECT_EQ (counter.resizes.load(), 2);
     EXPECT_EQ (counter.offThread.load(), 0);

@@ -273,7 +273,7 @@ TEST_F (TimerPace, aSleepingInstanceStillAppliesAControllerValueThatArrivesWithT
     const auto before = plainOf (p, "attack");
     processControllerBlock (p, 3, 127);
 
-    EXPECT_TRUE (pumpUntil ([&] { return plainOf (p, "attack") != before; }));
+    EXPECT_TRUE (pumpUntil ([&] { return plainOf (p, "attack") != before; })) << "no tick applied the change";
 }
 
 TEST_F (TimerPace, aChangeMadeOnAnotherThreadReachesTheParameterStateTree)
