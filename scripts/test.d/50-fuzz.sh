@@ -8,9 +8,15 @@
 set -euo pipefail
 
 root="$1"
+source "$root/scripts/lib/common.sh"
 dir="$root/build/fuzz"
 seconds="${TORVA_FUZZ_SECONDS:-60}"
-jobs="${TORVA_JOBS:-$(nproc)}"
+jobs="$(torva_jobs)"
+
+torva_needs clang clang++ cmake ninja
+fuzzer_runtime="$(clang -print-file-name=libclang_rt.fuzzer-$(uname -m).a 2> /dev/null || true)"
+[ -f "$fuzzer_runtime" ] || { echo "missing libFuzzer (clang's libclang_rt.fuzzer, package libclang-rt-14-dev)" >&2; exit 1; }
+torva_checking_only && exit 0
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,12 +31,17 @@ mkdir -p "$dir/findings"
 
 run_fuzzer() {
     local target="$1" seeds="$2"
-    local corpus="$dir/corpus-$target"
+    local corpus="$dir/corpus-$target" log="$dir/$target.log" rc=0
     mkdir -p "$corpus"
     echo "fuzzing $target for ${seconds} s"
     "$dir/tests/fuzz/$target" "$corpus" "$seeds" \
         -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-        -artifact_prefix="$dir/findings/$target-" -print_final_stats=1
+        -artifact_prefix="$dir/findings/$target-" -print_final_stats=1 2>&1 | tee "$log" || rc=$?
+    [ "$rc" -eq 0 ] || return "$rc"
+    # A fuzzer that tried no input has checked nothing.
+    local executed
+    executed="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)"
+    [ "${executed:-0}" -gt 0 ] || { echo "$target ran no input" >&2; return 1; }
 }
 
 run_fuzzer fuzz_state "$root/tests/fuzz/corpus/state"
