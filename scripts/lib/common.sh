@@ -99,6 +99,13 @@ torva_pluginval_source() {
     return 0
 }
 
+# The Release configuration: scripts/test's first build and scripts/run's,
+# which share build/release without reconfiguring each other.
+TORVA_RELEASE_OPTIONS=(
+    -DCMAKE_BUILD_TYPE=Release -DTORVA_BUILD_PLUGINS=ON -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=ON
+    -DTORVA_UNITY_TESTS=ON
+)
+
 # Debian packages the build, the tests and the application need.
 TORVA_PACKAGES=(
     build-essential cmake ninja-build pkg-config git

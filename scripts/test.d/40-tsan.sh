@@ -12,7 +12,8 @@ torva_needs cmake ninja xvfb-run
 torva_checking_only && exit 0
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTORVA_SANITIZE=thread -DTORVA_BUILD_PLUGINS=OFF -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=OFF
+    -DTORVA_SANITIZE=thread -DTORVA_BUILD_PLUGINS=OFF -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=OFF \
+    -DTORVA_UNITY_TESTS=ON
 cmake --build "$dir" --parallel "$jobs" --target test_processor
 
 # Some kernels place mappings where the sanitizer's shadow memory must go;
