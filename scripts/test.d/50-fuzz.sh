@@ -29,20 +29,52 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 mkdir -p "$dir/findings"
 
-run_fuzzer() {
+# fuzz TARGET SEEDS: one fuzzer, its output kept in build/fuzz/TARGET.log.
+fuzz() {
     local target="$1" seeds="$2"
-    local corpus="$dir/corpus-$target" log="$dir/$target.log" rc=0
+    local corpus="$dir/corpus-$target"
     mkdir -p "$corpus"
-    echo "fuzzing $target for ${seconds} s"
     "$dir/tests/fuzz/$target" "$corpus" "$seeds" \
         -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-        -artifact_prefix="$dir/findings/$target-" -print_final_stats=1 2>&1 | tee "$log" || rc=$?
-    [ "$rc" -eq 0 ] || return "$rc"
-    # A fuzzer that tried no input has checked nothing.
-    local executed
-    executed="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)"
+        -artifact_prefix="$dir/findings/$target-" -print_final_stats=1 > "$dir/$target.log" 2>&1
+}
+
+# finish TARGET RC: shows the fuzzer's output and fails when it failed or
+# tried no input (then it has checked nothing).
+finish() {
+    local target="$1" rc="$2" executed
+    cat "$dir/$target.log"
+    [ "$rc" -eq 0 ] || { echo "$target failed (exit $rc)" >&2; return 1; }
+    executed="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$dir/$target.log" | tail -n 1)"
     [ "${executed:-0}" -gt 0 ] || { echo "$target ran no input" >&2; return 1; }
 }
 
-run_fuzzer fuzz_state "$root/tests/fuzz/corpus/state"
-run_fuzzer fuzz_preset_file "$root/tests/fuzz/corpus/preset"
+targets=(fuzz_state fuzz_preset_file)
+seeds=("$root/tests/fuzz/corpus/state" "$root/tests/fuzz/corpus/preset")
+
+# A fuzzer is one process on one core. With a core for each they run side by
+# side, each for its full time, which tries as many inputs as one after the
+# other would; with one core they take turns.
+pids=() codes=()
+for i in "${!targets[@]}"; do
+    echo "fuzzing ${targets[$i]} for ${seconds} s"
+    if [ "$jobs" -ge "${#targets[@]}" ]; then
+        fuzz "${targets[$i]}" "${seeds[$i]}" &
+        pids+=($!)
+    else
+        rc=0
+        fuzz "${targets[$i]}" "${seeds[$i]}" || rc=$?
+        codes+=("$rc")
+    fi
+done
+for pid in "${pids[@]}"; do
+    rc=0
+    torva_wait_pid $((seconds + 600)) "a fuzzer to end its ${seconds} s" "$pid" || rc=$?
+    codes+=("$rc")
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    finish "${targets[$i]}" "${codes[$i]}" || failed=1
+done
+[ "$failed" -eq 0 ]
