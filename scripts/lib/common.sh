@@ -1,6 +1,8 @@
 # Shared by scripts/test and scripts/run.
 
-torva_say() { printf '\n==> %s\n' "$*"; }
+# Each step's heading carries the time since the script started, so that a
+# log shows what every stage cost.
+torva_say() { printf '\n==> %s  [%d:%02d:%02d]\n' "$*" $((SECONDS / 3600)) $((SECONDS / 60 % 60)) $((SECONDS % 60)); }
 
 torva_jobs() {
     if [ -n "${TORVA_JOBS:-}" ]; then echo "$TORVA_JOBS"; else nproc; fi
@@ -18,6 +20,11 @@ torva_in_ci() {
 # Whether a stage was started only to check what it needs (scripts/test
 # does this for every stage before it builds anything).
 torva_checking_only() { [ "${TORVA_CHECK_ONLY:-0}" = 1 ]; }
+
+# Whether a stage was started only to build what it needs, ahead of its turn
+# (scripts/test does this in the background for a stage whose build needs
+# nothing of the others).
+torva_building_only() { [ "${TORVA_BUILD_ONLY:-0}" = 1 ]; }
 
 # torva_needs TOOL...: fails, naming each one, when a command is missing.
 torva_needs() {

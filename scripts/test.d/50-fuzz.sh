@@ -5,6 +5,9 @@
 # clang tree in build/fuzz. A crash, a hang, a sanitizer report or a failed
 # validity check fails the stage; the input that caused it is kept in
 # build/fuzz/findings.
+#
+# needs every core: a build in the background would take inputs from the
+# fuzzers.
 set -euo pipefail
 
 root="$1"

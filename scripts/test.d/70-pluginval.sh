@@ -10,7 +10,9 @@
 # mends a fault of the validator's own host code that would otherwise be
 # reported against the plug-in (see each patch's header). The runs share one
 # Xvfb server and go in parallel, TORVA_JOBS (default: all cores) at a time;
-# each has its own HOME.
+# each has its own HOME. The validator's build needs nothing of ours, so
+# scripts/test starts it in the background (TORVA_BUILD_ONLY=1) at the start
+# of a run.
 #
 #   TORVA_PLUGINVAL_SRC       the validator's source folder (default:
 #                             shared/tools/pluginval beside the checkout or one
@@ -57,7 +59,6 @@ debian_modules=/usr/share/juce/modules
 
 torva_checking_only && exit 0
 
-[ -d "$vst3" ] && [ -f "$lv2_bundle/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
 juce_copy="$root/build/pluginval-juce"
 digest="$(cat "${patches[@]}" "$debian_config/JUCEConfig.cmake" | sha256sum | cut -c1-16)"
 if [ "$(cat "$juce_copy/applied.txt" 2> /dev/null)" != "$digest" ]; then
@@ -90,6 +91,9 @@ pluginval="$(PLUGINVAL_JOBS="$jobs" bash "$src/build.sh" "$root/build/pluginval"
     -DPLUGINVAL_EXTRA_TESTS=ON -DJUCE_DIR="$juce_copy/cmake" "${launcher[@]}" 2> "$build_log")" \
     || { tail -n 50 "$build_log" >&2; echo "pluginval did not build; log $build_log" >&2; exit 1; }
 echo "pluginval built: $pluginval"
+torva_building_only && exit 0
+
+[ -d "$vst3" ] && [ -f "$lv2_bundle/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/torva-pluginval-XXXXXX)"
 xvfb_pid=""
