@@ -242,7 +242,7 @@ TEST_F (EditorContent, pressingSerOnAScrolledRackKeepsTheKeyInViewWhileUnitTwoAp
     // at the view's bottom, with as much of unit 2 as fits above it.
     auto turned = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([turned] { *turned = true; });
-    EXPECT_TRUE (pumpUntil ([turned] { return *turned; }));
+    EXPECT_TRUE (pumpUntil ([turned] { return *turned; })) << "the message loop did not deliver a marker";
     EXPECT_EQ (content().viewport.getHeight(), viewHeight);
 
     const auto view = content().viewport.getViewArea();

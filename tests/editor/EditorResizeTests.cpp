@@ -200,7 +200,7 @@ TEST_F (EditorResize, TheUiSizeMenuMovesTheApplicationWindowBackOntoTheDisplay)
             continue;
 
         it.getItem().action();
-        ASSERT_TRUE (torva::test::runPostedCalls());
+        ASSERT_TRUE (torva::test::runPostedCalls()) << "the message loop did not deliver a marker";
         EXPECT_FLOAT_EQ (rig.processor.uiScale.load(), 1.25f);
         EXPECT_TRUE (work.contains (host.getScreenBounds())) << host.getScreenBounds().toString();
         EXPECT_EQ (host.getX(), work.getX() + 10) << "only moved as far as needed";
