@@ -4,11 +4,16 @@
 set -euo pipefail
 
 root="$1"
+source "$root/scripts/lib/common.sh"
 dir="$root/build/tsan"
-jobs="${TORVA_JOBS:-$(nproc)}"
+jobs="$(torva_jobs)"
+
+torva_needs cmake ninja xvfb-run
+torva_checking_only && exit 0
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTORVA_SANITIZE=thread -DTORVA_BUILD_PLUGINS=OFF -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=OFF
+    -DTORVA_SANITIZE=thread -DTORVA_BUILD_PLUGINS=OFF -DTORVA_BUILD_TESTS=ON -DTORVA_BUILD_BENCH=OFF \
+    -DTORVA_UNITY_TESTS=ON
 cmake --build "$dir" --parallel "$jobs" --target test_processor
 
 # Some kernels place mappings where the sanitizer's shadow memory must go;
@@ -22,4 +27,4 @@ fi
 # processor tests are built here, so the other folders' placeholders are
 # left out.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-(cd "$dir" && xvfb-run -a "${run[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 600 -E '_NOT_BUILT$')
+(cd "$dir" && xvfb-run -a "${run[@]}" ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -E '_NOT_BUILT$')

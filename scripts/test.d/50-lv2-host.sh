@@ -10,11 +10,15 @@
 set -euo pipefail
 
 root="$1"
+source "$root/scripts/lib/common.sh"
 build="$root/build/release"
 bundles="$build/plugin/TorvaPlugin_artefacts/Release/LV2"
 uri="http://plugins.orlu-dsp.invalid/torva-52"
 rate=48000
 period=512
+
+torva_needs jackd jack_wait jack_lsp jalv jack-play jack-record lv2info stdbuf mkfifo timeout python3
+torva_checking_only && exit 0
 
 [ -f "$bundles/TORVA-52.lv2/manifest.ttl" ] || { echo "no LV2 build in $bundles" >&2; exit 1; }
 
@@ -23,7 +27,7 @@ pids=()
 stop_all() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do torva_wait_pid 10 "process $pid to end" "$pid" || true; done
     pids=()
 }
 forget() {
@@ -62,29 +66,13 @@ probe_seconds="$(python3 -c "import os,sys; print(int(os.path.getsize(sys.argv[1
 # loaded machine slows the run down instead of dropping audio.
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 10000 -d dummy -r "$rate" -p "$period" > "$work/jackd.log" 2>&1 &
 pids+=($!)
-timeout 20 jack_wait -w > /dev/null 2>&1
+timeout 20 jack_wait -w > /dev/null 2>&1 || { echo "the JACK server did not start within 20 s" >&2; exit 1; }
 
-wait_for_port() {
-    local i
-    for i in $(seq 100); do
-        jack_lsp 2> /dev/null | grep -qx "$1" && return 0
-        sleep 0.1
-    done
-    echo "port $1 did not appear" >&2
-    return 1
-}
-
-# Waits until PORT is connected to another port (jack_lsp -c lists the peers
-# of a port indented below it).
-wait_for_connection() {
-    local i
-    for i in $(seq 200); do
-        jack_lsp -c "$1" 2> /dev/null | grep -q '^ ' && return 0
-        sleep 0.1
-    done
-    echo "port $1 was not connected" >&2
-    return 1
-}
+has_port() { jack_lsp 2> /dev/null | grep -qx "$1"; }
+# jack_lsp -c lists the peers of a port indented below it.
+is_connected() { jack_lsp -c "$1" 2> /dev/null | grep -q '^ '; }
+wait_for_port() { torva_wait_for 10 "port $1 to appear" has_port "$1"; }
+wait_for_connection() { torva_wait_for 20 "port $1 to be connected" is_connected "$1"; }
 
 # record NAME [jalv options...]
 record() {
@@ -112,20 +100,22 @@ record() {
     JACK_PLAY_CONNECT_TO="torva:audio_in_%d" timeout 60 \
         jack-play -c 3 -u -n "player-$name" "$work/probe.wav" > "$work/$name-play.log" 2>&1
 
-    wait "$recorder"
+    torva_wait_pid $((probe_seconds + 60)) "jack-record to end its $probe_seconds s ($name)" "$recorder"
     forget "$recorder"
     jack_lsp -l torva:audio_out_1 > "$work/$name-ports.log" 2>&1
     sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' "$work/$name-ports.log" | head -n 1 > "$work/$name.latency"
 
     kill "$jalv"
-    wait "$jalv" 2> /dev/null || true
+    local rc=0
+    torva_wait_pid 20 "jalv to quit ($name)" "$jalv" || rc=$?
+    [ "$rc" -ne 124 ] || exit 1
     forget "$jalv"
     exec 3>&-
 }
 
 # The host runs and their settings are those of
 # tests/processor/LiveHostComparisonTests.cpp, which writes their states.
-TORVA_LIVE_HOST_DIR="$work" "$build/tests/test_processor" --gtest_filter='LiveHost.eachHostRuns*'
+TORVA_LIVE_HOST_DIR="$work" torva_gtest "$build/tests/test_processor" --gtest_filter='LiveHost.eachHostRuns*'
 # The default run starts from a fresh instance: its unit comes from
 # new-instance.txt; the other starts from its saved state.
 record default
@@ -133,4 +123,4 @@ record keys-4x -l "$work/keys-4x-state"
 
 stop_all
 
-TORVA_LIVE_HOST_DIR="$work" "$build/tests/test_processor" --gtest_filter='LiveHost.anLv2Host*'
+TORVA_LIVE_HOST_DIR="$work" torva_gtest "$build/tests/test_processor" --gtest_filter='LiveHost.anLv2Host*'

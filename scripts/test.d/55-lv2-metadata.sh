@@ -5,14 +5,17 @@
 set -euo pipefail
 
 root="$1"
+source "$root/scripts/lib/common.sh"
 bundles="$root/build/release/plugin/TorvaPlugin_artefacts/Release/LV2"
 bundle="$bundles/TORVA-52.lv2"
 uri="http://plugins.orlu-dsp.invalid/torva-52"
 
-[ -f "$bundle/manifest.ttl" ] || { echo "no LV2 build in $bundles" >&2; exit 1; }
+torva_needs sord_validate lv2info dpkg
+mapfile -t schemas < <(dpkg -L lv2-dev 2> /dev/null | grep '/lv2/.*\.ttl$' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+[ "${#schemas[@]}" -gt 0 ] || { echo "missing the LV2 schemas (package lv2-dev)" >&2; exit 1; }
+torva_checking_only && exit 0
 
-mapfile -t schemas < <(dpkg -L lv2-dev | grep '/lv2/.*\.ttl$' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
-[ "${#schemas[@]}" -gt 0 ] || { echo "no LV2 schemas found (package lv2-dev)" >&2; exit 1; }
+[ -f "$bundle/manifest.ttl" ] || { echo "no LV2 build in $bundles" >&2; exit 1; }
 
 log="$(mktemp /tmp/torva-sord-XXXXXX.log)"
 trap 'rm -f "$log"' EXIT

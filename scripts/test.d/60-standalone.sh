@@ -13,8 +13,14 @@
 set -euo pipefail
 
 root="${1:?repository root}"
+source "$root/scripts/lib/common.sh"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
+
+torva_needs xvfb-run xwininfo jackd jack_lsp jack-play jack-record timeout "$py"
+# The application loads the JACK client library at run time.
+{ ldconfig -p || /sbin/ldconfig -p; } 2> /dev/null | grep -q 'libjack\.so\.0 ' || { echo "missing the JACK client library (libjack.so.0)" >&2; exit 1; }
+torva_checking_only && exit 0
 
 app="$(find "$root/build/release/" -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x 2>/dev/null | head -n 1)"
 if [ -z "$app" ]; then
@@ -120,9 +126,13 @@ record_run() {
         rec=\$!
         for _ in \$(seq 1 200); do jack_lsp -c TORVA-52:out_2 | grep -q '^ ' && break; sleep 0.1; done
         jack_lsp -c TORVA-52:out_2 | grep -q '^ ' || { echo 'the recorder did not connect' >&2; exit 1; }
-        jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1
+        timeout 60 jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1 \
+            || { echo 'jack-play did not play the probe within 60 s' >&2; exit 1; }
         sleep 1
-        kill -INT \$rec; wait \$rec || true
+        kill -INT \$rec
+        for _ in \$(seq 1 100); do kill -0 \$rec 2>/dev/null || break; sleep 0.1; done
+        if kill -0 \$rec 2>/dev/null; then echo 'jack-record did not stop within 10 s' >&2; kill -KILL \$rec; exit 1; fi
+        wait \$rec || true
     "
     "$py" "$tool" latency-from-log "$log_file" > "$recordings/$name.latency"
 }
@@ -141,7 +151,10 @@ record_both() {
 processor_tests="$root/build/release/tests/test_processor"
 compare_recordings() {
     if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep -q '^  '; then
-        (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" "$processor_tests" --gtest_filter='LiveHost.*')
+        (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" torva_gtest "$processor_tests" --gtest_filter='LiveHost.*')
+    elif torva_in_ci; then
+        echo "standalone: missing the processor tests' host comparison ($processor_tests)" >&2
+        return 1
     else
         "$py" "$tool" check-processed "$recordings/probe.wav" "$recordings/default.wav"
     fi

@@ -10,14 +10,17 @@
 # mends a fault of the validator's own host code that would otherwise be
 # reported against the plug-in (see each patch's header). The runs share one
 # Xvfb server and go in parallel, TORVA_JOBS (default: all cores) at a time;
-# each has its own HOME.
+# each has its own HOME. The validator's build needs nothing of ours, so
+# scripts/test starts it in the background (TORVA_BUILD_ONLY=1) at the start
+# of a run.
 #
 #   TORVA_PLUGINVAL_SRC       the validator's source folder (default:
 #                             shared/tools/pluginval beside the checkout or one
 #                             level above it)
-#   TORVA_REQUIRE_PLUGINVAL=1 fail when no source is found; without it the
-#                             stage says so and is skipped, since the source
-#                             is not part of this repository
+#   TORVA_REQUIRE_PLUGINVAL=1 fail when no source is found, as under CI
+#                             (CI=true); elsewhere the stage says so and is
+#                             skipped, since the source is not part of this
+#                             repository
 #
 # Every process started here is ended by its id.
 set -euo pipefail
@@ -31,33 +34,31 @@ lv2_bundle="$artefacts/LV2/TORVA-52.lv2"
 uri="http://plugins.orlu-dsp.invalid/torva-52"
 seeds=(1 2 3 5 8 13 21 34 55 89)
 
-[ -d "$vst3" ] && [ -f "$lv2_bundle/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
-
-src="${TORVA_PLUGINVAL_SRC:-}"
+src="$(torva_pluginval_source "$root")"
 if [ -z "$src" ]; then
-    for candidate in "$root/../shared/tools/pluginval" "$root/../../shared/tools/pluginval"; do
-        [ -f "$candidate/build.sh" ] && { src="$(cd "$candidate" && pwd)"; break; }
-    done
-fi
-if [ -z "$src" ] || [ ! -f "$src/build.sh" ]; then
-    if [ "${TORVA_REQUIRE_PLUGINVAL:-0}" = 1 ]; then
-        echo "pluginval: no source found beside the checkout (../shared/tools/pluginval);" \
+    where="${TORVA_PLUGINVAL_SRC:-../shared/tools/pluginval beside the checkout}"
+    if torva_in_ci || [ "${TORVA_REQUIRE_PLUGINVAL:-0}" = 1 ]; then
+        echo "pluginval: missing the validator's source (no build.sh in $where);" \
              "set TORVA_PLUGINVAL_SRC" >&2
         exit 1
     fi
-    echo "pluginval: SKIPPED, no source found beside the checkout (../shared/tools/pluginval);" \
+    echo "pluginval: SKIPPED, missing the validator's source (no build.sh in $where);" \
          "set TORVA_PLUGINVAL_SRC to run it" >&2
     exit 0
 fi
+torva_needs cmake ninja patch sha256sum timeout Xvfb
 
 # The validator's JUCE: Debian's modules, copied and patched once per patch
 # set (an unchanged set keeps the copy and its times, so the build stays a
 # no-op), and a package configuration that points at the copy.
 patches=("$root"/scripts/pluginval/host-*.patch)
-debian_config="$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig\.cmake$' | head -n 1)")"
+debian_config="$(dirname "$(dpkg -L juce-modules-source 2> /dev/null | grep '/JUCEConfig\.cmake$' | head -n 1)")"
 debian_modules=/usr/share/juce/modules
 [ -f "$debian_config/JUCEConfig.cmake" ] && [ -d "$debian_modules" ] \
-    || { echo "Debian's JUCE (juce-modules-source) not found" >&2; exit 1; }
+    || { echo "pluginval: missing Debian's JUCE (package juce-modules-source)" >&2; exit 1; }
+
+torva_checking_only && exit 0
+
 juce_copy="$root/build/pluginval-juce"
 digest="$(cat "${patches[@]}" "$debian_config/JUCEConfig.cmake" | sha256sum | cut -c1-16)"
 if [ "$(cat "$juce_copy/applied.txt" 2> /dev/null)" != "$digest" ]; then
@@ -90,6 +91,9 @@ pluginval="$(PLUGINVAL_JOBS="$jobs" bash "$src/build.sh" "$root/build/pluginval"
     -DPLUGINVAL_EXTRA_TESTS=ON -DJUCE_DIR="$juce_copy/cmake" "${launcher[@]}" 2> "$build_log")" \
     || { tail -n 50 "$build_log" >&2; echo "pluginval did not build; log $build_log" >&2; exit 1; }
 echo "pluginval built: $pluginval"
+torva_building_only && exit 0
+
+[ -d "$vst3" ] && [ -f "$lv2_bundle/manifest.ttl" ] || { echo "no plug-in build in $artefacts" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/torva-pluginval-XXXXXX)"
 xvfb_pid=""
@@ -122,6 +126,11 @@ validate() {
     ln -s "$lv2_bundle" "$home/.lv2/TORVA-52.lv2"
     HOME="$home" timeout 1200 "$pluginval" --strictness-level 10 --random-seed "$seed" \
         --timeout-ms 300000 --validate "$target" > "$log" 2>&1 || rc=$?
+    # A run that ended well without running its tests has checked nothing.
+    if [ "$rc" -eq 0 ] && ! { grep -q 'Starting tests in' "$log" && grep -q '^SUCCESS' "$log"; }; then
+        echo "pluginval $name seed $seed: exit 0 but no test ran to success" >> "$log"
+        rc=1
+    fi
     echo "$rc $((SECONDS - start))" > "$work/$name-$seed.result"
 }
 

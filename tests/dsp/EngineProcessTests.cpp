@@ -490,7 +490,7 @@ TEST (EngineProcess, aStructuralChangeDuringACrossfadeIsHeldUntilItEnds)
     second.unit.ratioMask = 4;
     second.inputDb = 30.0f;
     int processed = 100;
-    while (e->crossfadeRemaining > 0)
+    while (e->crossfadeRemaining > 0 && processed + 64 <= b.getNumSamples())
     {
         e->setSettings (second, false);
         EXPECT_EQ (e->settings.unit.ratioMask, 2);   // held

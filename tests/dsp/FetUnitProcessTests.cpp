@@ -182,7 +182,7 @@ TEST (FetUnitProcess, eachVoicingReleasesToItsNewTargetWithoutUndershoot)
         std::vector<float> g;
         runKeyed (u, softer, static_cast<int> (14.0 * rate), &g);
         int held = 0;
-        while (g[static_cast<std::size_t> (held)] == high)
+        while (held < static_cast<int> (g.size()) && g[static_cast<std::size_t> (held)] == high)
             ++held;
         EXPECT_EQ (held, c.holdFrames) << "the release waits only in the all-buttons hold";
         for (std::size_t i = 1; i < g.size(); ++i)

@@ -8,6 +8,7 @@
 #include "ui/Buttons.h"
 #include "ui/Realism.h"
 
+#include "support/ListenerCount.h"
 #include "ui/KnobTestKit.h"
 #include "ui/RecordingContext.h"
 #include "ui/SyntheticMouse.h"
@@ -485,9 +486,14 @@ TEST (AdvancedDrawer, aClosedEditorsDrawerStopsListeningToItsParameters)
 {
     DrawerBench bench;
     bench.drawer.reset();
+    const auto withoutDrawer = torva::test::parameterListenerCount (bench.processor);
+
+    bench.rebuild();
+    ASSERT_GT (torva::test::parameterListenerCount (bench.processor), withoutDrawer);
+
+    bench.drawer.reset();
+    EXPECT_EQ (torva::test::parameterListenerCount (bench.processor), withoutDrawer);
 
     for (const auto* id : { "stereoMode", "dualUnit", "unitLink", "tracking", "era2" })
         bench.setPlain (id, 1.0f);
-
-    SUCCEED();
 }

@@ -8,6 +8,7 @@
 #include "editor/TorvaEditor.h"
 #include "model/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "support/BroadcastCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,6 @@ protected:
     TorvaProcessor processor;
     std::unique_ptr<TorvaEditor> editor;
     std::optional<juce::PopupMenu> shown;
-};
-
-struct BroadcastCounter : juce::ChangeListener
-{
-    int count = 0;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 };
 
 struct Row

@@ -198,7 +198,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
             // the chosen size gives a smaller one).
             const auto shownScale = processor.uiScale.load();
             editor->content->toolbar.showMenu();
-            ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 1; }));
+            ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 1; })) << "the menu window did not open";
             auto* menu = menuWindows().front();
 
             const auto items = editor->content->toolbar.buildMenu();
@@ -264,7 +264,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
 
                 SCOPED_TRACE (entries[i]->text);
                 rows[i]->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
-                ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 2; }));
+                ASSERT_TRUE (pumpUntil ([] { return menuWindows().size() == 2; })) << "the submenu window did not open";
 
                 auto* sub = menuWindows().back() == menu ? menuWindows().front() : menuWindows().back();
                 EXPECT_FLOAT_EQ (sub->getDesktopScaleFactor(), menu->getDesktopScaleFactor());
@@ -293,7 +293,7 @@ TEST_F (EditorChrome, TheMainMenuOpensInOneColumnAtTheEditorsScaleWithItsSubMenu
             }
 
             juce::PopupMenu::dismissAllActiveMenus();
-            ASSERT_TRUE (pumpUntil ([] { return menuWindows().empty(); }));
+            ASSERT_TRUE (pumpUntil ([] { return menuWindows().empty(); })) << "the menu windows did not close";
             host.reset();
             editor.reset();
             setUpdateKnown (false);

@@ -10,6 +10,9 @@
 #include "support/MessageLoop.h"
 #include "ui/Realism.h"
 
+#include <cstddef>
+#include <new>
+
 namespace
 {
 using namespace torva::test;
@@ -100,11 +103,11 @@ TEST_F (EditorContent, theDualUnitModeAddsChangesAndRemovesUnitTwoAndTheEditorFo
 
     // The window follows outside the parameter changes.
     EXPECT_EQ (editor->getHeight(), singleHeight);
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() > singleHeight; }));
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() > singleHeight; })) << "the editor did not grow for the second unit";
 
     setPlain ("dualUnit", 0.0f);
     EXPECT_EQ (content().unit2, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() == singleHeight; }));
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getHeight() == singleHeight; })) << "the editor did not shrink back to one unit";
 }
 
 TEST_F (EditorContent, unitLinkRebuildsUnitTwoOnlyWhileItExists)
@@ -240,7 +243,7 @@ TEST_F (EditorContent, pressingSerOnAScrolledRackKeepsTheKeyInViewWhileUnitTwoAp
     // fits above it (all of it, where the view is that tall).
     auto turned = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([turned] { *turned = true; });
-    EXPECT_TRUE (pumpUntil ([turned] { return *turned; }));
+    EXPECT_TRUE (pumpUntil ([turned] { return *turned; })) << "the message loop did not deliver a marker";
     EXPECT_EQ (content().viewport.getHeight(), viewHeight);
 
     const auto view = content().viewport.getViewArea();
@@ -260,8 +263,29 @@ TEST_F (EditorContent, aRevealForAContentThatIsGoneDoesNothing)
 {
     content().revealLater (0, 1000);
     editor.reset();
-    pump();
-    SUCCEED();
+    ASSERT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
+
+    // A content built in the memory of the one that asked, as a new editor's
+    // often is: the reveal that arrives after the first is gone must not
+    // scroll it.
+    editor.reset (dynamic_cast<TorvaEditor*> (processor.createEditor()));
+    alignas (TorvaEditor::Content) std::byte place[sizeof (TorvaEditor::Content)];
+    auto* first = new (place) TorvaEditor::Content (*editor, processor);
+    first->setSize (900, 239);
+    const auto bottom = first->rackHeight();
+    ASSERT_GT (bottom, 239) << "the rack must be taller than the view";
+    first->revealLater (bottom - 40, bottom);
+    first->~Content();
+
+    auto* successor = new (place) TorvaEditor::Content (*editor, processor);
+    successor->setSize (900, 239);
+    successor->viewport.setViewPosition (0, 0);
+    const auto delivered = runPostedCalls();
+    const auto viewTop = successor->viewport.getViewPositionY();
+    successor->~Content();
+
+    ASSERT_TRUE (delivered) << "the message loop did not deliver a marker";
+    EXPECT_EQ (viewTop, 0) << "the reveal of a content that is gone scrolled another";
 }
 
 TEST_F (EditorContent, thePresetFieldTogglesTheBrowserAndAClickOutsideClosesIt)

@@ -205,7 +205,7 @@ TEST_P (EditorUpdateCheck, OpeningEditorsStartsAtMostOneAutomaticCheckPerProcess
 
     if (c.expectedFetches > 0)
     {
-        EXPECT_TRUE (transport.waitUntilInside());
+        EXPECT_TRUE (transport.waitUntilInside()) << "the update job never reached the transport";
     }
 
     // Closing the last editor waits for a running job, so every fetch that
@@ -235,7 +235,7 @@ TEST (EditorLifecycle, OnlyTheLastEditorToCloseStopsARunningUpdateJob)
     TorvaProcessor processor;
     auto first = openEditor (processor);
     auto second = openEditor (processor);
-    ASSERT_TRUE (transport.waitUntilInside());
+    ASSERT_TRUE (transport.waitUntilInside()) << "the update job never reached the transport";
 
     first.reset();
     juce::Thread::sleep (50);

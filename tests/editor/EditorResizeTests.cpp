@@ -277,7 +277,7 @@ TEST_F (EditorResize, TheUiSizeMenuMovesTheApplicationWindowBackOntoTheDisplay)
             continue;
 
         it.getItem().action();
-        ASSERT_TRUE (torva::test::runPostedCalls());
+        ASSERT_TRUE (torva::test::runPostedCalls()) << "the message loop did not deliver a marker";
         EXPECT_FLOAT_EQ (rig.processor.uiScale.load(), 1.25f);
         EXPECT_TRUE (work.contains (host.getScreenBounds())) << host.getScreenBounds().toString();
         EXPECT_EQ (host.getX(), work.getX() + 10) << "only moved as far as needed";
@@ -305,7 +305,7 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     EXPECT_EQ (counter.resizes.load(), 0) << "nothing resizes inside the parameter changes";
 
     // The editor has just sized itself, so the resize may be held for a while.
-    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; }));
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; })) << "the editor never resized";
     settle();
 
     EXPECT_EQ (counter.resizes.load(), 1);
@@ -319,7 +319,7 @@ TEST_F (EditorResize, ABurstOfDualUnitChangesFromAnotherThreadMakesOneResizeOnTh
     processor.uiScale = 1.25f;
     std::thread other ([&editor] { editor->updateSize(); editor->requestSizeUpdate(); });
     other.join();
-    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 1; }));
+    ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 1; })) << "the editor never resized a second time";
     settle();
     EXPECT_EQ (counter.resizes.load(), 2);
     EXPECT_EQ (counter.offThread.load(), 0);

@@ -167,7 +167,7 @@ TEST_F (EditorSelfResize, DualUnitFlipsAt100HzHoldTheWindowStillThenMakeOneResiz
         EXPECT_EQ (sizeOf (*editor), before);
 
         // Once the flips stop, the window follows.
-        ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; }));
+        ASSERT_TRUE (pumpUntil ([&counter] { return counter.resizes.load() > 0; })) << "the editor never resized";
         EXPECT_GE (counter.lastResizeMs.load(), lastStart + selfResizeSettleMs) << "not before the flips were quiet";
         EXPECT_EQ (counter.offThread.load(), 0);
         EXPECT_EQ (sizeOf (*editor), expectedSize (*editor));

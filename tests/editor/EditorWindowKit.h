@@ -158,11 +158,11 @@ protected:
     {
         for (int round = 0; round < 3; ++round)
         {
-            auto done = std::make_shared<std::atomic<bool>> (false);
-            juce::MessageManager::callAsync ([done] { done->store (true); });
-
-            while (! done->load())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            if (! runPostedCalls())
+            {
+                ADD_FAILURE() << "the message loop did not deliver a posted marker";
+                return;
+            }
         }
     }
 

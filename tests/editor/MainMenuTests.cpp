@@ -62,7 +62,7 @@ void choose (const Item& item)
 {
     ASSERT_TRUE (item.action != nullptr) << item.text;
     item.action();
-    ASSERT_TRUE (torva::test::runPostedCalls());
+    ASSERT_TRUE (torva::test::runPostedCalls()) << "the message loop did not deliver a marker";
 }
 
 void setUpdate (bool hasUpdate, const juce::String& latest)

@@ -11,6 +11,7 @@
 #include "model/Settings.h"
 #include "model/UserPresets.h"
 #include "processor/PluginProcessor.h"
+#include "support/BroadcastCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ inline void pumpMessages (int milliseconds = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
-
-struct BroadcastCounter : juce::ChangeListener
-{
-    int count = 0;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-};
 
 
 inline int factorySize()

@@ -214,7 +214,7 @@ TEST_F (PresetFileFailures, aNameThatCleansToAnotherPresetsFileAsksBeforeReplaci
     EXPECT_TRUE (alert->getDescription().contains ("\"Kick: Punch\" is stored as \"Kick Punch\"")) << alert->getDescription();
     EXPECT_EQ (alert->getNumButtons(), 2);
     alert->exitModalState (0);
-    torva::test::pumpUntil ([&] { return rig->alerts().empty(); });
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return rig->alerts().empty(); })) << "the alert did not close";
 
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (saveAsCard(), card);
@@ -225,7 +225,7 @@ TEST_F (PresetFileFailures, aNameThatCleansToAnotherPresetsFileAsksBeforeReplaci
     card->save();
     ASSERT_EQ (rig->alerts().size(), 1u);
     rig->alerts().front()->exitModalState (1);
-    torva::test::pumpUntil ([&] { return rig->alerts().empty(); });
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return rig->alerts().empty(); })) << "the alert did not close";
 
     EXPECT_EQ (saveAsCard(), nullptr);
     EXPECT_NEAR (juce::parseXML (file)->getDoubleAttribute ("input"), 33.0, 1e-4);
@@ -245,7 +245,7 @@ TEST_F (PresetFileFailures, aNameThatCleansToAnotherPresetsFileAsksBeforeReplaci
     ASSERT_EQ (rig->alerts().size(), 1u);
     EXPECT_TRUE (rig->alerts().front()->getDescription().contains ("A preset named \"Kick Punch\" already exists"));
     rig->alerts().front()->exitModalState (0);
-    torva::test::pumpUntil ([&] { return rig->alerts().empty(); });
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return rig->alerts().empty(); })) << "the alert did not close";
     EXPECT_NEAR (juce::parseXML (file)->getDoubleAttribute ("input"), 12.0, 1e-4);
 }
 

@@ -176,12 +176,12 @@ inline juce::StringArray overflows (const std::vector<InkRecorder::Ink>& inks, c
             continue;
         }
 
-        const auto left = (home->area.getX() + home->clearance) * scale;
-        const auto right = (home->area.getRight() - home->clearance) * scale;
+        const auto boxLeft = (home->area.getX() + home->clearance) * scale;
+        const auto boxRight = (home->area.getRight() - home->clearance) * scale;
 
-        if (ink.bounds.getX() < left - rounding || ink.bounds.getRight() > right + rounding)
-            faults.add (home->what + ": ink " + where + " outside " + juce::String (left, 1) + ".."
-                        + juce::String (right, 1));
+        if (ink.bounds.getX() < boxLeft - rounding || ink.bounds.getRight() > boxRight + rounding)
+            faults.add (home->what + ": ink " + where + " outside " + juce::String (boxLeft, 1) + ".."
+                        + juce::String (boxRight, 1));
     }
 
     return faults;

@@ -273,7 +273,7 @@ TEST (ManualOpening, theFoundManualIsOpenedAndAMissingOneIsExplained)
 
     // Nothing anywhere: the alert names the product folder.
     rig.toolbar->openManual();
-    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.alerts().empty(); }));
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.alerts().empty(); })) << "no alert appeared";
     EXPECT_TRUE (rig.opened.empty());
     auto* alert = rig.alerts().front();
     EXPECT_EQ (alert->getName(), "User manual");
@@ -284,14 +284,14 @@ TEST (ManualOpening, theFoundManualIsOpenedAndAMissingOneIsExplained)
     const auto downloads = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Downloads");
     placeManual (product, downloads, { "downloads", "TORVA-52 Manual.pdf", 20, 4000 });
     rig.toolbar->openManual();
-    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.opened.empty(); }));
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.opened.empty(); })) << "nothing was handed to the opener";
     EXPECT_EQ (rig.opened.front(), product.getChildFile ("TORVA-52-User-Manual.pdf"));
     EXPECT_TRUE (rig.alerts().empty());
 
     // Found but refused by the system's opener: explained as well.
     rig.openerAccepts = false;
     rig.toolbar->openManual();
-    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.alerts().empty(); }));
+    ASSERT_TRUE (torva::test::pumpUntil ([&] { return ! rig.alerts().empty(); })) << "no alert appeared";
 }
 
 TEST (ManualOpening, aResultArrivingAfterTheToolbarIsGoneIsDropped)

@@ -10,6 +10,7 @@
 #include "editor/UpdatePlate.h"
 #include "model/Settings.h"
 #include "processor/OnlineChecker.h"
+#include "support/ListenerCount.h"
 #include "ui/Realism.h"
 #include "ui/RecordingContext.h"
 #include "ui/SyntheticMouse.h"
@@ -617,9 +618,15 @@ TEST (ToolbarLifecycle, anAlertStillOpenWhenTheEditorClosesIsDeletedWithIt)
 TEST (ToolbarLifecycle, aDestroyedToolbarNoLongerListensToPresetsOrUpdates)
 {
     ToolbarRig rig;
+    auto& updates = torva::online::UpdateChecker::instance();
+    const auto presetListeners = torva::test::listenerCount (rig.processor.presetChanged);
+    const auto updateListeners = torva::test::listenerCount (updates);
+
     rig.toolbar.reset();
+    EXPECT_EQ (torva::test::listenerCount (rig.processor.presetChanged), presetListeners - 1);
+    EXPECT_EQ (torva::test::listenerCount (updates), updateListeners - 1);
+
     rig.processor.presetChanged.sendSynchronousChangeMessage();
-    torva::online::UpdateChecker::instance().sendSynchronousChangeMessage();
-    SUCCEED();
+    updates.sendSynchronousChangeMessage();
 }
 } // namespace

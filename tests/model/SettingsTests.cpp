@@ -117,7 +117,7 @@ TEST (Settings, aScopedUseHoldsOffTheReleaseUntilItEnds)
         settings->setValue ("lastUpdateCheck", released ? "released too early" : "5678");
     });
 
-    inUse.wait (5000);
+    EXPECT_TRUE (inUse.wait (10000)) << "the job never took the settings";
     juce::DeletedAtShutdown::deleteAll();
     released = true;
     job.join();

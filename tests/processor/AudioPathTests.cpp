@@ -269,11 +269,13 @@ TEST (AudioPath, anImpulseThroughABypassedInstanceArrivesAtTheReportedLatency)
         juce::MidiBuffer midi;
         auto buffer = hostBuffer (p, c.block);
         p.processBlock (buffer, midi);
-        while (p.bypassMix() < 1.0f)
+        // Bounded: ten seconds of blocks are far more than the fade takes.
+        for (int b = 0; p.bypassMix() < 1.0f && b * c.block < 10 * static_cast<int> (c.rate); ++b)
         {
             buffer.clear();
             p.processBlockBypassed (buffer, midi);
         }
+        ASSERT_EQ (p.bypassMix(), 1.0f) << c.name << ": the fade into bypass never ended";
 
         // The impulse and the blocks after it, long enough to see it come out.
         std::vector<float> out;

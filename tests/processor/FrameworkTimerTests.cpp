@@ -35,7 +35,7 @@ void startAndEndOneTimer()
 {
     OneShot warmUp;
     warmUp.startTimer (1);
-    ASSERT_TRUE (pumpUntil ([&] { return warmUp.fired.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return warmUp.fired.load(); })) << "the first timer never fired";
 }
 } // namespace
 
@@ -64,7 +64,7 @@ TEST (FrameworkTimer, aTimerStartedWhileTheTimerThreadSleepsWaitsItsWholeInterva
     const auto startedAtMs = juce::Time::getMillisecondCounterHiRes();
     timer.startTimer (intervalMs);
 
-    ASSERT_TRUE (pumpUntil ([&] { return timer.fired.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return timer.fired.load(); })) << "the timer never fired";
 
     // A late tick is only load; an early one is the fault. The framework
     // counts whole milliseconds.

@@ -39,7 +39,7 @@ TEST (MessageThreadHold, keepsQueuedMessagesWaitingUntilItIsReleased)
         }
     });
 
-    ASSERT_TRUE (pumpUntil ([&] { return ran.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ran.load(); })) << "the posted message never ran";
     host.join();
 
     EXPECT_TRUE (acquired.load());
@@ -62,5 +62,5 @@ TEST (MessageThreadHold, givesUpAndHoldsNothingWhenNoThreadDispatchesMessages)
     // The abandoned request leaves nothing behind that blocks the loop later.
     std::atomic<bool> ran { false };
     juce::MessageManager::callAsync ([&] { ran.store (true); });
-    EXPECT_TRUE (pumpUntil ([&] { return ran.load(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ran.load(); })) << "the posted message never ran";
 }

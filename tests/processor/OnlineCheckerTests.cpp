@@ -55,6 +55,13 @@ juce::String setting (const juce::String& key)
 
 using torva::test::pumpUntil;
 
+/** A transport held shut until the test opens it; a test that fails before
+    it opens lets it go after a while, so that no job hangs the run. */
+void gateWait (std::condition_variable& gate, std::unique_lock<std::mutex>& lock, const bool& open)
+{
+    gate.wait_for (lock, std::chrono::seconds (60), [&open] { return open; });
+}
+
 struct MessageCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
@@ -367,7 +374,7 @@ TEST_F (UpdateCheck, theAutomaticCheckStartsOncePerProcessAndOnlyWhenSwitchedOn)
     checker.checkIfDue();
     checker.checkIfDue();
     ASSERT_TRUE (waitForJobs());
-    ASSERT_TRUE (pumpUntil ([this] { return messages.count > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return messages.count > 0; }, 5000)) << "no change message arrived";
     pumpUntil ([] { return false; }, 100);
 
     EXPECT_EQ (server.calls.load(), 1);
@@ -431,14 +438,14 @@ TEST_F (UpdateCheck, aManualCheckDuringTheAutomaticOneIsDropped)
     UpdateChecker::instance().fetch = [&] (const juce::URL&, const juce::String&, int) {
         ++server.calls;
         std::unique_lock<std::mutex> lock (gateLock);
-        gate.wait (lock, [&] { return open; });
+        gateWait (gate, lock, open);
         return signedText (manifest ("1.0.6"));
     };
 
     auto& checker = UpdateChecker::instance();
     checker.addChangeListener (&messages);
     checker.checkIfDue();
-    ASSERT_TRUE (pumpUntil ([this] { return server.calls.load() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return server.calls.load() == 1; }, 5000)) << "the check never called the server";
 
     checker.checkNow();
 
@@ -458,7 +465,7 @@ TEST_F (UpdateCheck, aManualCheckDuringTheAutomaticOneIsDropped)
     // Once the automatic check has ended, a manual one runs and is announced.
     checker.checkNow();
     ASSERT_TRUE (waitForJobs());
-    ASSERT_TRUE (pumpUntil ([this] { return messages.count == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return messages.count == 1; }, 5000)) << "the manual check was not announced";
     EXPECT_EQ (server.calls.load(), 2);
 }
 
@@ -500,7 +507,7 @@ TEST_F (UpdateCheck, stoppingWhileAFetchHangsCancelsItAndLeavesNothingRunningOrL
     auto& checker = UpdateChecker::instance();
     checker.addChangeListener (&messages);
     checker.checkNow();
-    ASSERT_TRUE (pumpUntil ([&] { return http.connections() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return http.connections() == 1; }, 5000)) << "the check never connected to the server";
     ASSERT_TRUE (torva::online::anyJobRunning());
 
     const auto start = Clock::now();
@@ -536,14 +543,14 @@ TEST_F (UpdateCheck, aJobThatOutlivesTheWaitIsSetAsideNeverKilled)
     UpdateChecker::instance().fetch = [&] (const juce::URL&, const juce::String&, int) {
         ++server.calls;
         std::unique_lock<std::mutex> lock (gateLock);
-        gate.wait (lock, [&] { return open; });
+        gateWait (gate, lock, open);
         returned = true;
         return signedText (manifest ("1.0.7"));
     };
 
     auto& checker = UpdateChecker::instance();
     checker.checkNow();
-    ASSERT_TRUE (pumpUntil ([this] { return server.calls.load() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return server.calls.load() == 1; }, 5000)) << "the check never called the server";
 
     const auto start = Clock::now();
     torva::online::stopJobs();

@@ -1,5 +1,6 @@
 #include "processor/OnlineFetch.h"
 #include "processor/OnlineLoopbackServer.h"
+#include "support/MessageLoop.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -142,8 +143,8 @@ TEST (OnlineFetch, aThreadAskedToExitCancelsItsTransfer)
     Fetcher fetcher (urlOf (server, "/hang"));
     fetcher.startThread();
 
-    while (server.connections() == 0)
-        juce::Thread::sleep (5);
+    ASSERT_TRUE (torva::test::waitUntil ([&server] { return server.connections() > 0; }))
+        << "the fetch never connected to the server";
 
     const auto start = Clock::now();
     fetcher.signalThreadShouldExit();

@@ -5,11 +5,13 @@
 #include "ProcessorTestKit.h"
 #include "model/ParameterChoices.h"
 #include "model/UserPresets.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -118,42 +120,90 @@ TEST (ProcessorObject, aFreshInstanceStartsWithTheDocumentedState)
 
 TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLeavesNoTickBehind)
 {
+    // The latency a tick reports reaches the host's listeners from inside
+    // the tick, on the message thread.
+    struct LatencyNotice final : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged && onLatency)
+                onLatency();
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        std::function<void()> onLatency;
+    };
+
+    // A deletion that meets a tick under way waits for its end.
+    {
+        std::atomic<bool> inTick { false }, deleteReturned { false };
+        LatencyNotice notice;
+        notice.onLatency = [&] {
+            if (inTick.exchange (true))
+                return;
+
+            // Bounded: the deletion must not return while this tick runs.
+            waitUntil ([&] { return deleteReturned.load(); }, 1000.0);
+            EXPECT_FALSE (deleteReturned.load()) << "the deletion returned while a tick was under way";
+        };
+
+        auto p = std::make_unique<TorvaProcessor>();
+        p->addListener (&notice);
+        p->pendingLatency.store (100);
+
+        std::thread host ([&] {
+            if (! waitUntil ([&] { return inTick.load(); }))
+                ADD_FAILURE() << "no tick reported the latency";
+
+            p.reset();
+            deleteReturned.store (true);
+        });
+
+        EXPECT_TRUE (pumpUntil ([&] { return deleteReturned.load(); })) << "the host's deletion did not return";
+        host.join();
+    }
+
     // An LV2 host re-creates the plug-in on its own thread for each new
     // block size, while the plug-in's message thread runs its ticks.
-    for (int round = 0; round < 10; ++round)
-    {
-        std::atomic<bool> deleted { false };
+    constexpr int rounds = 10;
+    std::array<LatencyNotice, rounds> notices;
+    std::array<std::atomic<bool>, rounds> deleted {};
+    std::atomic<int> noticesAfterDeletion { 0 };
 
-        std::thread host ([&deleted, round] {
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto& gone = deleted[static_cast<size_t> (round)];
+        auto& notice = notices[static_cast<size_t> (round)];
+        notice.onLatency = [&gone, &noticesAfterDeletion] {
+            if (gone.load())
+                ++noticesAfterDeletion;
+        };
+
+        std::thread host ([&gone, &notice, round] {
             auto p = std::make_unique<TorvaProcessor>();
+            p->addListener (&notice);
 
             // A tick has run once the latency it carries is reported; the
             // next one has work again and is due any moment.
             p->pendingLatency.store (100 + round);
 
-            while (p->reportedLatency.load() != 100 + round)
-                std::this_thread::yield();
+            if (! waitUntil ([&] { return p->reportedLatency.load() == 100 + round; }))
+                ADD_FAILURE() << "no tick reported the latency in round " << round;
 
             p->pendingLatency.store (200 + round);
             p.reset();
-            deleted.store (true);
+            gone.store (true);
         });
 
-        while (! deleted.load())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
+        EXPECT_TRUE (pumpUntil ([&gone] { return gone.load(); })) << "the host's deletion did not return in round " << round;
         host.join();
     }
 
     // Whatever the message thread still held for the deleted processors runs
     // now and must find nothing to act on.
-    auto marker = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([marker] { marker->store (true); });
-
-    while (! marker->load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    SUCCEED();
+    EXPECT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
+    EXPECT_EQ (noticesAfterDeletion.load(), 0) << "a tick acted for a processor after its deletion";
 }
 
 TEST (ProcessorObject, aPluginFormatHostDeletingItOnItsOwnThreadWaitsForTheMessageThreadToBeBetweenMessages)
@@ -177,24 +227,20 @@ TEST (ProcessorObject, aPluginFormatHostDeletingItOnItsOwnThreadWaitsForTheMessa
             inMessage.store (true);
 
             // Bounded: while the deletion waits for this message, it never returns.
-            for (int i = 0; i < 300 && ! deleteReturned.load(); ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
+            waitUntil ([&] { return deleteReturned.load(); }, 300.0);
             messageEnded.store (true);
         });
 
         std::thread host ([&] {
-            while (! inMessage.load())
-                std::this_thread::yield();
+            if (! waitUntil ([&] { return inMessage.load(); }))
+                ADD_FAILURE() << "the message never ran";
 
             p.reset();
             messageEndedBeforeDeleteReturned.store (messageEnded.load());
             deleteReturned.store (true);
         });
 
-        while (! deleteReturned.load())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
+        EXPECT_TRUE (pumpUntil ([&] { return deleteReturned.load(); })) << "the host's deletion did not return";
         host.join();
         EXPECT_TRUE (messageEndedBeforeDeleteReturned.load()) << "format " << static_cast<int> (format);
     }
@@ -228,9 +274,7 @@ TEST (ProcessorObject, aHostThreadAskingForTheTimersPaceInsideAParameterChangeDo
             });
 
             // Bounded only so that the old fault fails here instead of hanging.
-            for (int i = 0; i < 10000 && ! answered.load(); ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
+            waitUntil ([this] { return answered.load(); });
             answeredDuringTick.store (answered.load());
         }
 
@@ -245,8 +289,7 @@ TEST (ProcessorObject, aHostThreadAskingForTheTimersPaceInsideAParameterChangeDo
     input2.addListener (&listener);
     setPlain (p, "dualUnit", static_cast<float> (torva::choices::indexOf (torva::choices::DualUnit::serial)));
 
-    for (int i = 0; i < 2000 && ! listener.asker.joinable(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    pumpUntil ([&] { return listener.asker.joinable(); });
 
     ASSERT_TRUE (listener.asker.joinable()) << "no tick seeded unit 2";
     listener.asker.join();

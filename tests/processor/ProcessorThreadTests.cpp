@@ -43,7 +43,8 @@ TEST (ProcessorThreads, theTimerAndTheAudioPathRunTogetherMeetingOnlyThroughAtom
 
     float levels = 0.0f;
     int ticks = 0;
-    for (int round = 0; ! done.load(); ++round)
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    for (int round = 0; ! done.load() && juce::Time::getMillisecondCounterHiRes() < giveUp; ++round)
     {
         setPlain (p, "os", static_cast<float> (round % 3));
         setPlain (p, "output", static_cast<float> (round % 12));
@@ -58,6 +59,7 @@ TEST (ProcessorThreads, theTimerAndTheAudioPathRunTogetherMeetingOnlyThroughAtom
         levels += p.outputLevel.load() + p.grDb.load() + p.peakLevel.exchange (0.0f) + p.engine.outputLevelDbfs.load();
         std::this_thread::yield();
     }
+    EXPECT_TRUE (done.load()) << "the audio thread did not finish its blocks";
     audio.join();
     p.timerCallback();
 

@@ -4,6 +4,7 @@
 #include "StateTestKit.h"
 
 #include "model/UserPresets.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -493,16 +494,15 @@ TEST_F (SavedState, aProgramLoadUnderWayWhenAHostRestoresOnItsOwnThreadNeverOutl
         std::thread host ([&p, &original, &restored, round] {
             p.setCurrentProgram (1 + round % 12);
 
-            while (p.pendingProgram.load() >= 0)
-                std::this_thread::yield();
+            if (! torva::test::waitUntil ([&p] { return p.pendingProgram.load() < 0; }))
+                ADD_FAILURE() << "the message thread never took the program request in round " << round;
 
             p.setStateInformation (original.getData(), static_cast<int> (original.getSize()));
             restored.store (true);
         });
 
-        while (! restored.load())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
+        EXPECT_TRUE (torva::test::pumpUntil ([&restored] { return restored.load(); }))
+            << "the host's restore did not return in round " << round;
         host.join();
         p.handleUpdateNowIfNeeded();
 

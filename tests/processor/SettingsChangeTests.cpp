@@ -4,6 +4,7 @@
 
 #include "ProcessorTestKit.h"
 #include "StateTestKit.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -185,13 +186,14 @@ TEST_F (SettingsChange, anAutomationWriteFromAnotherThreadMidRunReachesTheEngine
             hostSet (p, "attack", 20.0f + 3.5f * static_cast<float> (k));
             written[static_cast<size_t> (k)].store (plain (p, "attack"));
             lastWritten.store (k, std::memory_order_release);
-            while (lastChecked.load() < k)
-                std::this_thread::yield();
+            if (! torva::test::waitUntil ([&] { return lastChecked.load() >= k; }))
+                return;
         }
     });
 
     int late = 0;
-    while (lastChecked.load() < writes)
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (lastChecked.load() < writes && juce::Time::getMillisecondCounterHiRes() < giveUp)
     {
         const auto seen = lastWritten.load (std::memory_order_acquire);
         processSound (p, 256);
@@ -201,6 +203,7 @@ TEST_F (SettingsChange, anAutomationWriteFromAnotherThreadMidRunReachesTheEngine
     }
     writer.join();
 
+    ASSERT_EQ (lastChecked.load(), writes) << "blocks never saw the writer's last write";
     EXPECT_EQ (late, 0) << "blocks that ran with an attack older than a completed write";
     EXPECT_EQ (p.engine.settings.unit.attackUs, written[writes].load());
 }

@@ -105,7 +105,7 @@ TEST_F (TimerPace, anInstanceWithNothingToDoGetsNoTickAndAChangeBringsTheTickBac
     // tick comes within one interval; the framework delivers it.
     hostSet (p, "attack", 3.0f);
     EXPECT_TRUE (isBusy (p));
-    EXPECT_TRUE (pumpUntil ([&] { return p.timerTicks() > asleep; }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.timerTicks() > asleep; })) << "no tick followed the change";
 }
 
 TEST_F (TimerPace, everythingThatMayWaitForTheTimerWakesItFromSleep)
@@ -273,7 +273,7 @@ TEST_F (TimerPace, aSleepingInstanceStillAppliesAControllerValueThatArrivesWithT
     const auto before = plainOf (p, "attack");
     processControllerBlock (p, 3, 127);
 
-    EXPECT_TRUE (pumpUntil ([&] { return plainOf (p, "attack") != before; }));
+    EXPECT_TRUE (pumpUntil ([&] { return plainOf (p, "attack") != before; })) << "no tick applied the change";
 }
 
 TEST_F (TimerPace, aChangeMadeOnAnotherThreadReachesTheParameterStateTree)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace torva::test
 {
@@ -29,5 +30,18 @@ inline bool runPostedCalls (double timeoutMs = 10000.0)
     auto reached = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([reached] { reached->store (true); });
     return pumpUntil ([reached] { return reached->load(); }, timeoutMs);
+}
+
+/** pumpUntil for a thread that must not run the message loop (a host or an
+    audio thread, or code inside a message): it only yields between looks. */
+template <typename Condition>
+bool waitUntil (Condition&& condition, double timeoutMs = 10000.0)
+{
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        std::this_thread::yield();
+
+    return condition();
 }
 } // namespace torva::test

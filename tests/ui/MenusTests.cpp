@@ -390,7 +390,7 @@ TEST (MenuActions, aRowsActionWaitsUntilNoMenuWindowIsLeftAndTheWindowsHavePaint
     juce::PopupMenu menu;
     menu.addItem ("a row", [] {});
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window));
-    ASSERT_TRUE (pumpUntil ([] { return anyMenuWindowShowing(); }));
+    ASSERT_TRUE (pumpUntil ([] { return anyMenuWindowShowing(); })) << "the menu did not open";
 
     int runs = 0;
     int paintsWhenRun = -1;
@@ -401,16 +401,16 @@ TEST (MenuActions, aRowsActionWaitsUntilNoMenuWindowIsLeftAndTheWindowsHavePaint
 
     action();
     for (int turn = 0; turn < 5; ++turn)
-        runPostedCalls();
+        ASSERT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
     EXPECT_EQ (runs, 0) << "ran while the menu was on the screen";
 
     // Everything the window had to paint is done before the menu goes.
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([] { return ! anyMenuWindowShowing(); }));
+    ASSERT_TRUE (pumpUntil ([] { return ! anyMenuWindowShowing(); })) << "the menu did not close";
     const auto paintsBefore = window.paints;
 
-    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; }));
-    runPostedCalls();
+    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; })) << "the row's action never ran";
+    ASSERT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
     EXPECT_EQ (runs, 1);
     EXPECT_GT (paintsWhenRun, paintsBefore) << "the window did not paint again before the action";
 
