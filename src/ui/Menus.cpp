@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace torva::ui
@@ -276,14 +277,59 @@ int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, con
 namespace
 {
     // How often a chosen row's action looks again for a menu window still on
-    // the screen, and how many times: a menu is gone within a turn or two,
-    // the limit only keeps a fault from holding the action for ever.
+    // the screen, and then for a window not yet painted again, and how many
+    // times: each is done within a turn or two, the limit only keeps a fault
+    // from holding the action for ever.
     constexpr int menuWaitStepMs = 10;
     constexpr int menuWaitSteps = 100;
 
-    /** Every window of this process paints all that it shows, at once where
-        its peer can. */
-    void repaintWindowsNow()
+    /** An inert, see-through speck laid on top of a window until the
+        window next draws it: the one sure sign that the window has painted
+        again, since a platform may hold a repaint back while the window
+        still shows its last picture (X11 does so until the server has taken
+        it). A speck, not a cover, so that laying it on and taking it off
+        asks for no paint of its own. */
+    class PaintWitness final : public juce::Component
+    {
+    public:
+        explicit PaintWitness (juce::Component& window)
+        {
+            setInterceptsMouseClicks (false, false);
+            setWantsKeyboardFocus (false);
+            setAccessible (false);
+            setAlwaysOnTop (true);
+            setBounds (0, 0, 1, 1);
+            window.addAndMakeVisible (this);
+        }
+
+        ~PaintWitness() override
+        {
+            if (auto* window = getParentComponent())
+                window->removeChildComponent (this);
+        }
+
+        void paint (juce::Graphics&) override { painted = true; }
+
+        /** Painted, or no longer on a window that could paint it. */
+        bool seen() const
+        {
+            auto* window = getParentComponent();
+            return painted || window == nullptr || ! window->isShowing();
+        }
+
+    private:
+        bool painted = false;
+    };
+
+    struct PendingAction
+    {
+        std::function<void()> action;
+        std::vector<std::unique_ptr<PaintWitness>> witnesses;
+    };
+
+    /** Every window of this process is asked to paint all that it shows, at
+        once where its peer can, with a witness on each to tell when it has. */
+    void repaintWindows (PendingAction& pending)
     {
         auto& desktop = juce::Desktop::getInstance();
 
@@ -294,11 +340,26 @@ namespace
             if (window == nullptr || ! window->isShowing())
                 continue;
 
+            pending.witnesses.push_back (std::make_unique<PaintWitness> (*window));
             window->repaint();
 
             if (auto* peer = window->getPeer())
                 peer->performAnyPendingRepaintsNow();
         }
+    }
+
+    void runOnceWindowsHavePainted (std::shared_ptr<PendingAction> pending, int stepsLeft)
+    {
+        const auto waiting = std::any_of (pending->witnesses.begin(), pending->witnesses.end(), [] (const auto& witness) { return ! witness->seen(); });
+
+        if (waiting && stepsLeft > 0)
+        {
+            juce::Timer::callAfterDelay (menuWaitStepMs, [pending, stepsLeft] { runOnceWindowsHavePainted (pending, stepsLeft - 1); });
+            return;
+        }
+
+        pending->witnesses.clear();
+        juce::MessageManager::callAsync (std::move (pending->action));
     }
 
     void runOnceMenusAreGone (std::function<void()> action, int stepsLeft)
@@ -309,10 +370,12 @@ namespace
             return;
         }
 
-        // Painted now, so the action (a card, a plate, a modal alert) comes
-        // after what the menu covered has been drawn again.
-        repaintWindowsNow();
-        juce::MessageManager::callAsync (std::move (action));
+        // The action (a card, a plate, a modal alert) comes after what the
+        // menu covered has been drawn again.
+        auto pending = std::make_shared<PendingAction>();
+        pending->action = std::move (action);
+        repaintWindows (*pending);
+        runOnceWindowsHavePainted (std::move (pending), menuWaitSteps);
     }
 } // namespace
 

@@ -71,7 +71,8 @@ int menuContentHeight (const juce::PopupMenu& menu, juce::LookAndFeel& look, con
     of the menu. The framework posts a chosen row's action while the menu's
     window may still be on the screen, and on X11 the exposure of the area
     under a closed window can wait in the client's queue until some other
-    event arrives. An empty action stays empty. Message thread. */
+    event arrives, and a window's repaint waits while the server still takes
+    its last picture. An empty action stays empty. Message thread. */
 std::function<void()> afterMenusClose (std::function<void()> action);
 
 /** True while a popup-menu window of this process is on the screen. */

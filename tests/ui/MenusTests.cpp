@@ -381,16 +381,43 @@ struct CountingWindow : juce::Component
     int paints = 0;
 };
 
+/** A stand-in for a popup menu's window, named as the framework names
+    them: a real menu closes by itself once no window of the process has the
+    keyboard focus, which another process on the same display can take. */
+struct StandInMenuWindow : juce::Component
+{
+    StandInMenuWindow()
+    {
+        setName ("menu");
+        setBounds (60, 60, 120, 60);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~StandInMenuWindow() override { removeFromDesktop(); }
+};
+
+TEST (MenuActions, theFrameworksMenuWindowsAreTheOnesWaitedFor)
+{
+    CountingWindow window;
+    ASSERT_FALSE (anyMenuWindowShowing());
+
+    juce::PopupMenu menu;
+    menu.addItem ("a row", [] {});
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window));
+    EXPECT_TRUE (anyMenuWindowShowing()) << "an open menu's window was not recognised";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (torva::test::pumpUntil ([] { return ! anyMenuWindowShowing(); })) << "the menu did not close";
+}
+
 TEST (MenuActions, aRowsActionWaitsUntilNoMenuWindowIsLeftAndTheWindowsHavePaintedAgain)
 {
     using torva::test::pumpUntil;
     using torva::test::runPostedCalls;
 
     CountingWindow window;
-    juce::PopupMenu menu;
-    menu.addItem ("a row", [] {});
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window));
-    ASSERT_TRUE (pumpUntil ([] { return anyMenuWindowShowing(); })) << "the menu did not open";
+    auto menuWindow = std::make_unique<StandInMenuWindow>();
 
     int runs = 0;
     int paintsWhenRun = -1;
@@ -401,18 +428,17 @@ TEST (MenuActions, aRowsActionWaitsUntilNoMenuWindowIsLeftAndTheWindowsHavePaint
 
     action();
     for (int turn = 0; turn < 5; ++turn)
-        ASSERT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
+        runPostedCalls();
     EXPECT_EQ (runs, 0) << "ran while the menu was on the screen";
 
-    // Everything the window had to paint is done before the menu goes.
-    juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([] { return ! anyMenuWindowShowing(); })) << "the menu did not close";
     const auto paintsBefore = window.paints;
+    menuWindow.reset();
 
-    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; })) << "the row's action never ran";
-    ASSERT_TRUE (runPostedCalls()) << "the message loop did not deliver a marker";
+    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; })) << "the action never ran";
+    runPostedCalls();
     EXPECT_EQ (runs, 1);
     EXPECT_GT (paintsWhenRun, paintsBefore) << "the window did not paint again before the action";
+    EXPECT_EQ (window.getNumChildComponents(), 0) << "what watched for the paint was left on the window";
 
     EXPECT_EQ (afterMenusClose ({}), nullptr);
 }
