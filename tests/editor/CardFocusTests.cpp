@@ -390,7 +390,7 @@ struct Kind
     std::vector<juce::KeyPress> closingKeys;
 };
 
-class EveryCard : public CardFocusInWindow
+class EveryCardInWindow : public CardFocusInWindow
 {
 protected:
     /** Opens the card of the kind while the window is not active, brings
@@ -441,7 +441,7 @@ protected:
     }
 };
 
-TEST_F (EveryCard, takesTheFocusWhenItOpensHoweverTheWindowComesBackAndClosesOnItsKeys)
+TEST_F (EveryCardInWindow, takesTheFocusWhenItOpensHoweverTheWindowComesBackAndClosesOnItsKeys)
 {
     const auto file = userPreset ("Keeper");
     const auto index = [this, file] { return userIndexOf (file); };
