@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 /** The items of the choice parameters (and of the meter mode) that the code
@@ -90,6 +91,25 @@ template <typename Choice>
 Choice fromPlain (float plain) noexcept
 {
     return static_cast<Choice> (std::isfinite (plain) ? static_cast<int> (std::lround (plain)) : -1);
+}
+
+/** The last item of a choice that code keeps indices within. */
+template <typename Choice>
+constexpr Choice lastItem() noexcept;
+
+template <>
+constexpr Era lastItem<Era>() noexcept
+{
+    return Era::ae;
+}
+
+/** The stored index of the item a plain value stands for, kept within the
+    items: for a table indexed by the choice. A NaN reads as the first. */
+template <typename Choice>
+int clampedIndex (float plain) noexcept
+{
+    const auto last = static_cast<float> (lastItem<Choice>());
+    return std::isfinite (plain) ? static_cast<int> (std::lround (std::clamp (plain, 0.0f, last))) : 0;
 }
 
 /** The stored index of a choice. */

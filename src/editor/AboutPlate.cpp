@@ -1,6 +1,7 @@
 #include "editor/AboutPlate.h"
 
 #include "editor/PlateCard.h"
+#include "model/ParameterChoices.h"
 #include "model/ParameterIds.h"
 #include "model/UnitSerials.h"
 #include "processor/PluginProcessor.h"
@@ -94,7 +95,7 @@ int AboutPlate::buttonAt (juce::Point<float> p) const noexcept
 
 juce::String AboutPlate::unitLine() const
 {
-    const auto era = juce::jlimit (0, 3, juce::roundToInt (rawValue (processor, ids::era)));
+    const auto era = torva::choices::clampedIndex<torva::choices::Era> (rawValue (processor, ids::era));
     auto serial = processor.unitChosen.load() ? juce::roundToInt (rawValue (processor, ids::unitSerial))
                                               : processor.instanceSerial.load();
 

@@ -240,7 +240,7 @@ Preset make (const char* category, const juce::String& name,
     if (! hasScHpf2)
         all.emplace_back (ids::scHpf2, scHpf);
 
-    const auto eraIndex = juce::jlimit (0, 3, roundedIndex (find (all, ids::era).value_or (1.0f)));
+    const auto eraIndex = juce::jlimit (0, choices::indexOf (choices::lastItem<choices::Era>()), roundedIndex (find (all, ids::era).value_or (1.0f)));
     const auto pressed = readKeys (all);
 
     preset.summary = summaryFor (category, all, eraIndex, pressed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Engine.h"
+#include "dsp/Voicing.h"
 #include "model/ParameterChoices.h"
 #include "model/ParameterTable.h"
 #include "processor/DryRing.h"
@@ -241,7 +242,7 @@ public:
     std::atomic<float> peakLevel { 0.0f };
     std::atomic<int> instanceSerial { 412 };
     std::atomic<bool> unitChosen { false };
-    std::atomic<int> voicing { 5 };
+    std::atomic<int> voicing { torva::dsp::voicing::latest };
     std::array<std::atomic<int>, 128> ccParam {};
     std::array<std::atomic<float>, 128> ccValue {};
     std::array<std::atomic<bool>, 128> ccPending {};

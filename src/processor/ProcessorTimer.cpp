@@ -338,7 +338,7 @@ void TorvaProcessor::applyInputLearnResult()
     if (! std::isfinite (measured) || measured < learnFloorDbfs)
         return;
 
-    const auto era = juce::jlimit (0, 3, juce::roundToInt (plainOf (raw[position (ids::era)])));
+    const auto era = torva::choices::clampedIndex<torva::choices::Era> (plainOf (raw[position (ids::era)]));
     const auto target = plainOf (raw[position (ids::headroomAuto)]) > 0.5f
                             ? torva::cal::autoHeadroomDbfs[static_cast<size_t> (era)]
                             : plainOf (raw[position (ids::headroom)]);
