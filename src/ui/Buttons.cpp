@@ -142,25 +142,9 @@ void LampButton::paintButton (juce::Graphics& g, bool, bool)
         const auto face = roundedRect (f, 2.0f);
 
         if (on)
-        {
             g.addTransform (pressedIn);
-            outerShadow (g, ring, argb (0x40fff4d4), 0.0f, 0.0f, 9.0f);
-        }
 
-        g.setColour (argb (0xff111111));
-        g.fillPath (bezel);
-        g.setColour (argb (0xffb9b9b5));
-        g.fillPath (ring);
-
-        if (on)
-        {
-            fillWarmLens (g, face, f);
-        }
-        else
-        {
-            fillDarkLegendLens (g, face, f);
-            insetShadow (g, face, argb (0xcc000000), 1.0f, 3.0f);
-        }
+        paintLensHousing (g, bezel, ring, face, f, on);
     }
 
     const auto caption = getButtonText();

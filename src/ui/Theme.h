@@ -188,6 +188,12 @@ void drawLensWell (juce::Graphics& g, float w, float h);
     the light at (330, -70) in the coordinates drawn into. */
 void drawKeyChannel (juce::Graphics& g, juce::Rectangle<float> r);
 
+/** A lens key's housing and lens: the black bezel, the steel rim and the
+    lens in r, warm and glowing when lit, dark with its legend ground when
+    not. */
+void paintLensHousing (juce::Graphics& g, const juce::Path& bezel, const juce::Path& rim, const juce::Path& lens,
+                       juce::Rectangle<float> r, bool lit);
+
 /** A lens-shaped key cap, lit or dark. */
 void drawLensKey (juce::Graphics& g, juce::Rectangle<float> r, bool lit);
 

@@ -354,6 +354,12 @@ void drawLensKey (juce::Graphics& g, juce::Rectangle<float> r, bool lit)
     rim.addRoundedRectangle (x - 1.5f, y - 1.5f, w + 3.0f, h + 3.0f, 3.5f);
     lens.addRoundedRectangle (x, y, w, h, 2.0f);
 
+    paintLensHousing (g, bezel, rim, lens, r, lit);
+}
+
+void paintLensHousing (juce::Graphics& g, const juce::Path& bezel, const juce::Path& rim, const juce::Path& lens,
+                       juce::Rectangle<float> r, bool lit)
+{
     if (lit)
         outerShadow (g, rim, shade (0x40fff4d4), 0.0f, 0.0f, 9.0f);
 
