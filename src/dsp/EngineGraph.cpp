@@ -226,11 +226,13 @@ TORVA_GRAPH_HOT Engine::GraphStates Engine::runGraphUnits (GraphUnits u, const R
     const auto gains = g.perUnit (route, pairMode);
     if (pairMode && g.nuke > 0.0f)
     {
-        // Unit 1's pair and the NUKE pair share one colour pass per frame.
+        // Unit 1's pair and the NUKE pair share one colour pass per frame;
+        // the layer takes the same lane keys as unit 1, as it does unsplit.
         for (int i = 0; i < frames; ++i)
         {
             auto& x = f.frame[i];
-            const FetUnit::SecondPair layerPair { u.nk, u.snk, x.q0, x.q1, g.output, g.sideOutput, nullptr, nullptr };
+            const FetUnit::SecondPair layerPair { u.nk, u.snk, x.q0, x.q1, g.output, g.sideOutput,
+                                                  f.laneKeyOf (i, 0), f.laneKeyOf (i, 1) };
             u.u1.processPair (u.s1, x.x0, x.x1, gains.unit1Output, gains.unit1SideOutput, f.laneKeyOf (i, 0),
                               f.laneKeyOf (i, 1), x.cv, &layerPair);
             if (i + 1 < frames)

@@ -335,6 +335,45 @@ TEST (EngineProcess, aShortOrMissingSidechainFallsBackToTheInternalKey)
     }
 }
 
+// With the layer blended in whole, the output is the NUKE layer alone: a
+// loud key must make it reduce more than a silent one, whether the lanes
+// share units or each lane has its own.
+TEST (EngineProcess, theNukeLayerFollowsTheExternalKeyInEveryStereoForm)
+{
+    struct Case { const char* what; int stereoMode; bool split; };
+    const Case cases[] = {
+        { "link", 0, false },
+        { "M-S", 2, false },
+        { "dual mono, split", 1, true },
+        { "M-S, split", 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto s = compressing();
+        s.scExt = true;
+        s.nukeBlend = 1.0f;
+        s.stereoMode = c.stereoMode;
+        s.stereoSplit = c.split;
+        const auto in = testSignal (2, 2048, 48000.0, 0.02f);
+
+        const auto keyedBy = [&] (float keyLevel) {
+            auto out = in;
+            auto e = preparedEngine (s);
+            auto key = testSignal (2, 512, 48000.0, keyLevel, 7);
+            for (int start = 0; start < out.getNumSamples(); start += 512)
+            {
+                juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, 512);
+                e->setSettings (s, false);
+                e->process (view, 2, &key);
+            }
+            return out.getRMSLevel (0, 1024, 1024) + out.getRMSLevel (1, 1024, 1024);
+        };
+
+        EXPECT_LT (keyedBy (0.9f), 0.7f * keyedBy (0.0f)) << c.what << ": the loud key did not pull the layer down";
+    }
+}
+
 TEST (EngineProcess, aOneChannelBufferSoundsLikeTheLeftOfTwoEqualChannels)
 {
     for (int os : { 0, 1, 2 })
