@@ -144,6 +144,16 @@ void TorvaEditor::parentHierarchyChanged()
     torva::editor::keepWindowOnDisplay (*this);
 }
 
+void TorvaEditor::moved()
+{
+    // A host's embedded view has no parent component: its place is the host's.
+    if (sizing || content == nullptr || getParentComponent() == nullptr || ! isShowing())
+        return;
+
+    applySize (false);
+    torva::editor::keepWindowOnDisplay (*this);
+}
+
 void TorvaEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff0a0a0b));

@@ -39,6 +39,12 @@ public:
         adds, and a window that would then stick out of the display's work
         area is reduced and moved back onto it. */
     void parentHierarchyChanged() override;
+
+    /** Moved inside the window that holds it, the editor has a new frame
+        around it (the standalone application's notice bar came or went
+        above it, and the window grew or shrank by it): it is sized again
+        for the room that leaves, so that the window stays on the display. */
+    void moved() override;
     void paint (juce::Graphics&) override;
 
     /** Ctrl+Z undo, Shift+Ctrl+Z and Ctrl+Y redo, Shift+Ctrl+C copies unit

@@ -253,6 +253,39 @@ TEST_F (EditorResize, TheApplicationWindowStaysOnTheDisplayInEveryStateItOpensIn
     }
 }
 
+// The application shows its notice bar above the editor whenever its input
+// is muted, which can happen long after the window opened and was fitted.
+TEST_F (EditorResize, TheApplicationWindowStaysOnTheDisplayWhenItsNoticeBarAppearsLater)
+{
+    // Wide but short, so that the height is what limits the window.
+    const torva::test::ScopedDisplayArea screen ({ 0, 0, 1920, 640 });
+    const auto work = workArea();
+
+    for (const auto size : { 1.25f, 1.5f, 2.0f })
+    {
+        for (const auto dual : { false, true })
+        {
+            SCOPED_TRACE (juce::String (juce::roundToInt (size * 100.0f)) + " %" + (dual ? ", dual on" : ""));
+            processor.uiScale = size;
+            setDual (dual);
+            auto editor = newEditor();
+            torva::test::ApplicationWindow window (*editor);
+            window.body.showNotice (false);
+            window.open (work);
+            ASSERT_TRUE (editor->isShowing());
+            ASSERT_TRUE (work.contains (window.getScreenBounds())) << "opened at " << window.getScreenBounds().toString();
+
+            window.body.showNotice (true);
+            EXPECT_TRUE (work.contains (window.getScreenBounds()))
+                << "with the bar, " << window.getScreenBounds().toString() << " at " << processor.uiScale.load() * 100.0f << " %";
+            EXPECT_EQ (editor->getY(), 30) << "the editor is not below the bar";
+
+            window.body.showNotice (false);
+            EXPECT_TRUE (work.contains (window.getScreenBounds())) << "without the bar again";
+        }
+    }
+}
+
 TEST_F (EditorResize, TheUiSizeMenuMovesTheApplicationWindowBackOntoTheDisplay)
 {
     torva::test::ToolbarRig rig;

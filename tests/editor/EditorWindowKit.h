@@ -29,7 +29,9 @@ struct HostWindow : juce::DocumentWindow
 
 /** The standalone application's window as it stands on a desktop without
     a window manager: the framework's title bar, a resizable border and a
-    30 px notice bar above the editor, all following the editor's size. */
+    30 px notice bar above the editor, all following the editor's size. The
+    bar comes and goes as the application's does when its input is muted or
+    unmuted: the window grows or shrinks by it and the editor moves. */
 struct ApplicationWindow : juce::DocumentWindow
 {
     struct Body : juce::Component, juce::ComponentListener
@@ -47,7 +49,13 @@ struct ApplicationWindow : juce::DocumentWindow
         void follow() { setSize (editor.getWidth(), editor.getHeight() + noticeHeight); }
         void resized() override { editor.setTopLeftPosition (0, noticeHeight); }
 
-        static constexpr int noticeHeight = 30;
+        void showNotice (bool shown)
+        {
+            noticeHeight = shown ? 30 : 0;
+            follow();
+        }
+
+        int noticeHeight = 30;
         juce::Component& editor;
     };
 
