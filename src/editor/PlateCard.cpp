@@ -244,7 +244,7 @@ void styleField (juce::TextEditor& field, const juce::Font& font, juce::Colour c
     field.applyColourToAllText (colour);
     field.setColour (juce::TextEditor::highlightedTextColourId, colour);
     field.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4cffb25a));
-    field.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffffd9a0));
+    field.setColour (juce::CaretComponent::caretColourId, torva::ui::colours::caret);
 }
 
 void paintField (juce::Graphics& g, juce::Rectangle<float> r, bool focused)

@@ -19,7 +19,6 @@ constexpr int maxTagLength = 32;
 
 const juce::Colour label { 0xffa3aaa8 };
 const juce::Colour boxText { 0xfff1f3ef };
-const juce::Colour amber { 0xffffd9a0 };
 const juce::Colour chipText { 0xffd5d8d3 };
 
 juce::Font chipFont() { return font (FontStyle::condensedSemiBold, 11.0f, 0.12f); }
@@ -564,7 +563,7 @@ void PresetMetaPlate::paintCategory (juce::Graphics& g) const
     const auto markFont = font (FontStyle::regular, 13.0f, 0.0f);
     const juce::String mark = juce::CharPointer_UTF8 ("\xe2\x96\xbe");
     const auto markWidth = symbolTextWidth (mark, markFont);
-    g.setColour (amber);
+    g.setColour (colours::caret);
     drawSymbolText (g, mark, markFont,
                     { category.getRight() - 12.0f - markWidth / 2.0f, category.getY(), markWidth + 4.0f, 30.0f },
                     juce::Justification::centredLeft, false);
@@ -594,7 +593,7 @@ void PresetMetaPlate::paintChips (juce::Graphics& g, const std::vector<juce::Rec
 
         const auto w = crossFont.getStringWidthFloat (cross);
         g.setFont (crossFont);
-        g.setColour (hovered ? amber : label);
+        g.setColour (hovered ? colours::caret : label);
         g.drawText (cross, juce::Rectangle<float> (c.getRight() - 9.0f - w / 2.0f, c.getY(), w + 4.0f, c.getHeight()),
                     juce::Justification::centredLeft, false);
     }
