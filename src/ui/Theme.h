@@ -81,6 +81,10 @@ namespace colours
     inline const juce::Colour pointer { 0xfff4f0e4 };
     /** The text caret of every field: the pale amber of the highlights. */
     inline const juce::Colour caret { 0xffffd9a0 };
+    /** The red printed on the meter's face (the plus figures and a legend):
+        deeper than the zone's red, which stands too faint on the face's
+        tinted right side for small text. */
+    inline const juce::Colour meterRedInk { 0xff702215 };
 } // namespace colours
 
 //==============================================================================

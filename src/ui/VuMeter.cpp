@@ -19,13 +19,6 @@ using choices::MeterMode;
 
 namespace
 {
-    const juce::Colour slate { 0xff2f3a40 };
-    const juce::Colour vuRed { 0xffb8412a };
-    // The red of the figures and the legend: the zone's red stands only
-    // 2.6:1 to 4:1 on the face's tinted right side, too faint for small
-    // text, so the printing is a deeper red.
-    const juce::Colour vuRedInk { 0xff7e2617 };
-
     juce::Colour argb (juce::uint32 value) { return juce::Colour (value); }
 
     juce::Colour rgbAlpha (juce::uint32 rgb, float alpha)
@@ -395,15 +388,16 @@ void VuMeter::drawFace (juce::Graphics& g)
 
     // 5: the arcs.
     const auto zero = angleFor (0.0f);
-    strokeArc (g, leftStop, zero, 128.0f, 1.3f, slate);
-    strokeArc (g, zero, 44.0f, 130.0f, 5.0f, vuRed);
-    strokeArc (g, leftStop, 44.0f, 106.0f, 0.8f, slate);
+    strokeArc (g, leftStop, zero, 128.0f, 1.3f, colours::slate);
+    strokeArc (g, zero, 44.0f, 130.0f, 5.0f, colours::red);
+    strokeArc (g, leftStop, 44.0f, 106.0f, 0.8f, colours::slate);
 
-    // 6: the VU scale.
-    const auto mainFont = font (FontStyle::condensedSemiBold, 9.0f, 0.0f);
+    // 6: the VU scale, in bold: the thin strokes of a lighter weight (the
+    // minus signs above all) never reach their ink at 100 %.
+    const auto mainFont = font (FontStyle::condensedBold, 9.0f, 0.0f);
     for (const int value : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
     {
-        const auto colour = value > 0 ? vuRedInk : slate;
+        const auto colour = value > 0 ? colours::meterRedInk : colours::slate;
         const auto a = angleFor (static_cast<float> (value));
         const auto outer = value >= -3 || value % 5 == 0 ? 137.0f : 134.0f;
         g.setColour (colour);
@@ -417,9 +411,10 @@ void VuMeter::drawFace (juce::Graphics& g)
     }
 
     // 7: the percentage scale, in percent of the 0 VU voltage.
-    // 8 px: the light face at 7 px is too faint to read at 100 %.
-    const auto smallFont = font (FontStyle::condensedRegular, 8.0f, 0.0f);
-    g.setColour (slate);
+    // 8 px semi-bold: at 7 px, or in the regular weight, the strokes on the
+    // light face stay too faint to read at 100 %.
+    const auto smallFont = font (FontStyle::condensedSemiBold, 8.0f, 0.0f);
+    g.setColour (colours::slate);
     for (const int percent : { 0, 20, 40, 60, 80, 100 })
     {
         const auto level = std::max (-20.0f, 20.0f * std::log10 (std::max (static_cast<float> (percent) / 100.0f, 0.1f)));
@@ -431,13 +426,13 @@ void VuMeter::drawFace (juce::Graphics& g)
     // 8-9: the two "VU" legends and the brand.
     const auto legendFont = font (FontStyle::condensedBold, 12.0f, 0.0f);
     g.setFont (legendFont);
-    g.setColour (slate);
+    g.setColour (colours::slate);
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (legendFont, "VU", 12.0f, 20.0f);
         glyphs.draw (g);
     }
-    g.setColour (vuRedInk);
+    g.setColour (colours::meterRedInk);
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (legendFont, "VU", 166.0f - legendFont.getStringWidthFloat ("VU"), 20.0f);
