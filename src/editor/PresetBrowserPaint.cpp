@@ -23,12 +23,12 @@ void paintSymbol (juce::Graphics& g, const char* utf8, juce::Rectangle<float> ar
                     juce::Justification::centred, false);
 }
 
-// The column titles, category names and counts, each as light as needed
-// for 4.5:1 on the glass panel at these small sizes; the names stay below
-// the selected row's white and the counts below the names.
-const juce::Colour titleInk { 0xffe8e3d6 };
-const juce::Colour nameInk { 0xffe0dbcd };
-const juce::Colour countInk { 0xd9e8e3d6 };
+// The column titles, and the names and counts of both columns, each as
+// light as needed for 4.5:1 at these small sizes on the glass where the
+// editor under it shows through lightest; the names stay below the
+// selected category's white.
+const juce::Colour titleInk { 0xfff4f0e6 };
+const juce::Colour nameInk { 0xffeeeadf };
 
 /** A count, engraved like the menu texts around it, in the count face. */
 void paintCount (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -188,7 +188,7 @@ void PresetBrowser::paintCategoryColumn (juce::Graphics& g, float h, bool showSe
         menuText (g, name, { 31.0f, y, 120.0f, 19.0f }, left,
                   selected ? juce::Colours::white : nameInk, 11.5f);
         paintCount (g, juce::String (static_cast<int> (entriesFor (name).size())), { 10.0f, y, 141.0f, 19.0f },
-                    juce::Justification::centredRight, countInk);
+                    juce::Justification::centredRight, nameInk);
     }
 
     // The engraved line between the column and the list.
@@ -212,7 +212,7 @@ void PresetBrowser::paintList (juce::Graphics& g, const std::vector<Entry>& entr
     {
         const auto& entry = entries[static_cast<size_t> (scroll + r)];
         const auto y = browser::rowTop + browser::rowHeight * static_cast<float> (r);
-        auto nameColour = juce::Colour (0xffd8d2c0);
+        auto nameColour = nameInk;
 
         if (entry.index == processor.currentPreset)
         {

@@ -84,10 +84,25 @@ inline double strongestContrast (const juce::Image& image, juce::Rectangle<int> 
     return best;
 }
 
+/** Whether the picture with the text and the ground alone are the same
+    over the area: a glyph whose ink should show there is hidden under
+    something painted after it. */
+inline bool sameOver (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 /** Paints with the painter twice into w × h pictures on the ground colour
     and reads every glyph that is the last one drawn at its place: earlier
     passes within 2 px (engraving shadows, highlights, drop shadows) take
-    no part, as the eye reads the ink on top. */
+    no part, as the eye reads the ink on top. A glyph wholly hidden under
+    what is painted after it (a row's name under the summary pill) is not
+    read; one whose ink matches its ground is, and fails. */
 inline std::vector<TextReading> readText (int w, int h, const std::function<void (juce::Graphics&)>& painter,
                                           juce::Colour ground = juce::Colours::black)
 {
@@ -119,6 +134,10 @@ inline std::vector<TextReading> readText (int w, int h, const std::function<void
         const auto box = ink.bounds.getSmallestIntegerContainer();
         const auto under = averageOver (groundImage, box);
         const auto shown = under.overlaidWith (ink.colour);
+
+        if (contrastRatio (shown, under) >= 1.5 && sameOver (text.image, groundImage, box))
+            continue;
+
         readings.push_back ({ ink.bounds, ink.fontSize, contrastRatio (shown, under),
                               strongestContrast (text.image, box, under) });
     }

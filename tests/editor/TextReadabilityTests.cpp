@@ -1,8 +1,9 @@
 // Every text a user reads at 100 % is at least 7 px (em size) and stands
 // at least 4.5:1 against what lies under it: the toolbar, the strip's
 // stereo label, the lens keys lit and unlit, the serial tag and the VU face
-// in every era (with a tip over it), the browser, the guide and the plates. Each glyph is
-// measured in the rendered picture.
+// in every era (with a tip over it), the browser (alone and over the editor
+// in every era), the guide and the plates. Each glyph is measured in the
+// rendered picture.
 
 #include "editor/AboutPlate.h"
 #include "editor/AdvancedDrawer.h"
@@ -22,6 +23,8 @@
 #include "ui/VuMeter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -106,29 +109,46 @@ TEST (TextReadability, theStereoLabelIsReadableOnEveryErasStripAsRendered)
     }
 }
 
-TEST (TextReadability, theSerialTagIsReadableInEveryEraOnBothUnits)
+/** A small print painted alone, read in every era: what it is, the picture's
+    size, the part the window shows (empty: all of it), how it is measured
+    and how it is painted in an era. */
+struct SmallPrint
 {
-    for (int era = 0; era < 4; ++era)
-        for (const int unit : { 1, 2 })
-        {
-            const torva::ui::plate::PlateSpec spec { era, unit, 0, 1967 };
-            expectReadable (readText (60, 300, [&spec] (juce::Graphics& g) { torva::ui::plate::paintSerialTag (g, spec); }),
-                            "serial tag, era " + juce::String (era) + ", unit " + juce::String (unit));
-        }
-}
+    const char* what;
+    int width, height;
+    juce::Rectangle<float> shown;
+    Measure measure;
+    std::function<void (juce::Graphics&, int era)> paint;
+};
 
-TEST (TextReadability, theVuFacesFiguresAreReadableInEveryEra)
+// The VU's figures are read as rendered: a lighter weight's minus signs and
+// thin strokes stood at 2.8:1 to 4.4:1 on the screen while their ink read
+// 5.5:1 and more. The serial tag's 7 px lines are read by their ink: on the
+// first era's blue no ink reaches 4.5:1 as rendered, and its dots are finer
+// than a pixel in every era.
+TEST (TextReadability, theSmallPrintOnThePlateAndTheMeterIsReadableInEveryEra)
 {
     TorvaProcessor processor;
     torva::ui::VuMeter meter (processor);
+    const auto serialTag = [] (int unit) {
+        return [unit] (juce::Graphics& g, int era) { torva::ui::plate::paintSerialTag (g, { era, unit, 0, 1967 }); };
+    };
 
-    for (int era = 0; era < 4; ++era)
-    {
-        meter.era = era;
+    const SmallPrint prints[] {
+        { "serial tag, unit 1", 60, 300, {}, Measure::ink, serialTag (1) },
+        { "serial tag, unit 2", 60, 300, {}, Measure::ink, serialTag (2) },
         // Only what the window shows: the bezel hides the face's edges.
-        expectReadable (readText (216, 196, [&meter] (juce::Graphics& g) { meter.drawFace (g); }),
-                        "VU face, era " + juce::String (era), { 19.0f, 19.0f, 178.0f, 141.0f });
-    }
+        { "VU face", 216, 196, { 19.0f, 19.0f, 178.0f, 141.0f }, Measure::inkAndRendered,
+          [&meter] (juce::Graphics& g, int era) {
+              meter.era = era;
+              meter.drawFace (g);
+          } },
+    };
+
+    for (const auto& print : prints)
+        for (int era = 0; era < 4; ++era)
+            expectReadable (readText (print.width, print.height, [&] (juce::Graphics& g) { print.paint (g, era); }),
+                            juce::String (print.what) + ", era " + juce::String (era), print.shown, print.measure);
 }
 
 // A tip is as light as the VU's paper: its dark edge keeps it apart from the
@@ -301,6 +321,36 @@ TEST_F (BrowserReadability, theBrowsersRowsCountsAndFooterAreReadable)
     showCategory ("Drums");
     browser.hoveredRow = 2;
     expectReadable (readComponent (browser, juce::Colour (0xff304050)), "browser");
+}
+
+// The browser's glass lets a little of the editor under it through: over a
+// plate, a knob or the VU face the names and titles stood at 3.9:1. They are
+// read on the editor's own picture in every era, the list's names as
+// rendered too. (Where a stroke finer than two pixels falls decides whether
+// it reaches its ink on any pixel: the counts', the footer's and some of
+// the category names' strokes never do, so those are read by their ink.)
+TEST (TextReadability, theBrowserIsReadableOverTheEditorInEveryEra)
+{
+    ToolbarRig rig;
+    auto& content = *rig.editor->content;
+    auto& browser = content.browser;
+    const juce::Rectangle<float> listNames { 181.0f, 64.0f, 280.0f, 228.0f };
+
+    for (int era = 0; era < 4; ++era)
+    {
+        rig.setPlain ("era", (float) era);
+        ToolbarRig::pump (30);
+        content.togglePresetBrowser (content.toolbar.presetField.toNearestInt());
+        ASSERT_TRUE (browser.isVisible());
+        browser.hoveredRow = 2;
+
+        const auto what = "browser over the editor, era " + juce::String (era);
+        const auto readings = readComponent (browser);
+        expectReadable (readings, what);
+        expectReadable (readings, what + ", list", listNames, Measure::inkAndRendered);
+
+        content.togglePresetBrowser (content.toolbar.presetField.toNearestInt());
+    }
 }
 
 /** How far apart two figures look in a font at a scale: the summed
