@@ -39,8 +39,9 @@ public:
     class SearchField : public juce::TextEditor
     {
     public:
-        /** The prompt's and the search mark's colour. */
-        inline static const juce::Colour promptColour { 0xff8f8a7c };
+        /** The prompt's and the search mark's colour: as dim as a prompt
+            can be while its ellipsis still reaches 4.5:1 as rendered. */
+        inline static const juce::Colour promptColour { 0xff958f81 };
 
         /** How far the prompt shown with the focus starts right of the
             text's start, clear of the caret there. */

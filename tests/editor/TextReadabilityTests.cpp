@@ -325,8 +325,8 @@ TEST_F (BrowserReadability, theBrowsersRowsCountsAndFooterAreReadable)
 
 // The browser's glass lets a little of the editor under it through: over a
 // plate, a knob or the VU face the names and titles stood at 3.9:1. They are
-// read on the editor's own picture in every era, the list's names as
-// rendered too. (Where a stroke finer than two pixels falls decides whether
+// read on the editor's own picture in every era, the search prompt and the
+// list's names as rendered too. (Where a stroke finer than two pixels falls decides whether
 // it reaches its ink on any pixel: the counts', the footer's and some of
 // the category names' strokes never do, so those are read by their ink.)
 TEST (TextReadability, theBrowserIsReadableOverTheEditorInEveryEra)
@@ -334,7 +334,8 @@ TEST (TextReadability, theBrowserIsReadableOverTheEditorInEveryEra)
     ToolbarRig rig;
     auto& content = *rig.editor->content;
     auto& browser = content.browser;
-    const juce::Rectangle<float> listNames { 181.0f, 64.0f, 280.0f, 228.0f };
+    const std::pair<const char*, juce::Rectangle<float>> asRendered[] { { "prompt", { 10.0f, 10.0f, 362.0f, 26.0f } },
+                                                                        { "list", { 181.0f, 64.0f, 280.0f, 228.0f } } };
 
     for (int era = 0; era < 4; ++era)
     {
@@ -347,7 +348,8 @@ TEST (TextReadability, theBrowserIsReadableOverTheEditorInEveryEra)
         const auto what = "browser over the editor, era " + juce::String (era);
         const auto readings = readComponent (browser);
         expectReadable (readings, what);
-        expectReadable (readings, what + ", list", listNames, Measure::inkAndRendered);
+        for (const auto& [part, area] : asRendered)
+            expectReadable (readings, what + ", " + part, area, Measure::inkAndRendered);
 
         content.togglePresetBrowser (content.toolbar.presetField.toNearestInt());
     }
