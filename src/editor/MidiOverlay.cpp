@@ -154,7 +154,7 @@ void MidiOverlay::paintMarks (juce::Graphics& g, juce::Component& control, const
         g.setColour (juce::Colour (0x88ffb25a));
         g.drawRoundedRectangle ({ badge.getX() + 0.5f, badge.getY() + 0.5f, badge.getWidth() - 1.0f, 14.0f }, 3.0f,
                                 1.0f);
-        g.setColour (juce::Colour (0xffffd9a0));
+        g.setColour (torva::ui::colours::highlight);
         g.setFont (font);
         g.drawText (text, juce::Rectangle<float> (badge.getX() + (badge.getWidth() - tw) / 2.0f, badge.getY(), tw + 4.0f,
                                                   15.0f),

@@ -217,7 +217,7 @@ void cardButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
                             juce::jmax (0.0f, r.getHeight() - 1.0f), 5.0f, 1.0f);
 
-    const auto ink = kind == ButtonKind::primary       ? juce::Colour (0xffffd9a0)
+    const auto ink = kind == ButtonKind::primary       ? torva::ui::colours::highlight
                      : kind == ButtonKind::destructive ? juce::Colour (0xffffb4a4)
                                                        : juce::Colour (0xffeee8d6);
     const auto f = buttonFont();

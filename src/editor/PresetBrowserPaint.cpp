@@ -61,7 +61,7 @@ void paintPill (juce::Graphics& g, const juce::String& text, float w, int row)
     g.setFont (f);
     g.setColour (juce::Colour (0x99000000));
     g.drawText (text, juce::Rectangle<float> (x, y - 1.0f, pw, 19.0f), juce::Justification::centred, false);
-    g.setColour (juce::Colour (0xffffd9a0));
+    g.setColour (colours::highlight);
     g.drawText (text, juce::Rectangle<float> (x, y, pw, 19.0f), juce::Justification::centred, false);
 }
 } // namespace

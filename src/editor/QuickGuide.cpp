@@ -131,7 +131,7 @@ juce::TextLayout QuickGuide::bodyLayout (float width) const
     for (int i = 0; i < words.size(); ++i)
     {
         const auto& word = words[i];
-        const auto colour = juce::Colour (isHighlighted (word) ? 0xffffd9a0 : 0xffd6dad6);
+        const auto colour = isHighlighted (word) ? torva::ui::colours::highlight : juce::Colour (0xffd6dad6);
         text.append (i + 1 < words.size() ? word + " " : word, font, colour);
     }
 
@@ -353,7 +353,7 @@ void QuickGuide::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x1fffffff));
     g.fillRect (juce::Rectangle<float> (x, card.getY() + 74.0f + b + 14.0f, bodyWidth, 1.0f));
 
-    const auto linkColour = step == lastStep ? 0xffa3aaa8 : (hoverLink ? 0xffffd9a0 : 0xffd6dad6);
+    const auto linkColour = step == lastStep ? juce::Colour (0xffa3aaa8) : (hoverLink ? torva::ui::colours::highlight : juce::Colour (0xffd6dad6));
     const auto link = utf8 (text.link);
     const auto linkFont = torva::ui::font (FontStyle::condensedSemiBold, 10.0f, 0.18f);
     g.setColour (juce::Colour (linkColour));

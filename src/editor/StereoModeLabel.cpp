@@ -51,7 +51,7 @@ void drawLensCaption (juce::Graphics& g, const juce::String& text, float centreX
 
     if (lit)
     {
-        draw (juce::Colour (0xff2f3a40), 3.0f);
+        draw (torva::ui::colours::slate, 3.0f);
     }
     else
     {

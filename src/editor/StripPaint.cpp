@@ -71,6 +71,6 @@ void TorvaEditor::Strip::paintOverChildren (juce::Graphics& g)
     torva::ui::fillRadial (g, glow, { cx, cy }, 5.0f,
                            { { 0.0, juce::Colour (0x8cffb25a) }, { 1.0, juce::Colour (0x00ffb25a) } });
 
-    g.setColour (juce::Colour (0xffffd9a0));
+    g.setColour (torva::ui::colours::highlight);
     g.fillEllipse (cx - 1.0f, cy - 1.0f, 2.0f, 2.0f);
 }

@@ -155,7 +155,7 @@ void TorvaEditor::Toolbar::paint (juce::Graphics& g)
     const auto badgeFont = torva::ui::font (FontStyle::condensedBold, 10.0f, 0.12f);
     const auto textWidth = badgeFont.getStringWidthFloat (badge);
     g.setFont (badgeFont);
-    g.setColour (argb (0xffffd9a0));
+    g.setColour (torva::ui::colours::highlight);
     g.drawText (badge, juce::Rectangle<float> (b.getX() + b.getWidth() / 2.0f - textWidth / 2.0f, b.getY(), textWidth + 4.0f, b.getHeight()),
                 juce::Justification::centredLeft, false);
 }

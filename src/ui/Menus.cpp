@@ -182,7 +182,7 @@ void A1MenuLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const j
     const auto& note = item.shortcutKeyDescription;
 
     if (note.isNotEmpty() || hasArrow)
-        drawRightNote (g, note, hasArrow, box, shade (note == "ON" && ! hasArrow ? 0xffffd9a0 : 0x8cc9c3b0));
+        drawRightNote (g, note, hasArrow, box, note == "ON" && ! hasArrow ? colours::highlight : shade (0x8cc9c3b0));
 }
 
 void A1MenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,

@@ -113,7 +113,7 @@ void SegmentedControl::paint (juce::Graphics& g)
 
         if (selected)
         {
-            g.setColour (argb (0xff2f3a40));
+            g.setColour (colours::slate);
         }
         else
         {

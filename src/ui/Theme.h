@@ -79,8 +79,12 @@ namespace colours
     inline const juce::Colour toolbarText { 0xffcfcbc2 };
     inline const juce::Colour capText { 0xffd9d5ca };
     inline const juce::Colour pointer { 0xfff4f0e4 };
-    /** The text caret of every field: the pale amber of the highlights. */
-    inline const juce::Colour caret { 0xffffd9a0 };
+    /** The pale amber of the highlights: a lit word, a hovered link, a
+        primary button's text, an active value. */
+    inline const juce::Colour highlight { 0xffffd9a0 };
+
+    /** The text caret of every field. */
+    inline const juce::Colour caret = highlight;
     /** The red printed on the meter's face (the plus figures and a legend):
         deeper than the zone's red, which stands too faint on the face's
         tinted right side for small text. */

@@ -184,7 +184,7 @@ void ValueBubble::typeIn (juce::Component& owner, juce::Rectangle<float> area, j
     editor = std::make_unique<juce::TextEditor>();
     editor->setFont (valueFont());
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0c0e10));
-    editor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffffd9a0));
+    editor->setColour (juce::TextEditor::textColourId, colours::highlight);
     editor->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
     editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
     editor->setJustification (juce::Justification::centredLeft);
