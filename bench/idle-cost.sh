@@ -141,11 +141,11 @@ run_jalv() {
     pids+=("$jalv")
     local tries
     for tries in $(seq 100); do
-        jack_lsp 2> /dev/null | grep -q '^measured:' && break
+        timeout -k 2 10 jack_lsp 2> /dev/null | grep -q "^measured:" && break
         sleep 0.1
     done
     local port
-    jack_lsp 2> /dev/null | grep '^measured:' | while read -r port; do
+    timeout -k 2 10 jack_lsp 2> /dev/null | grep "^measured:" | while read -r port; do
         jack_connect click:240_bpm "$port" > /dev/null 2>&1 || true
     done
     sleep 3

@@ -37,9 +37,24 @@ torva_needs() {
     return 1
 }
 
+# torva_jack_lsp ARGS...: jack_lsp, given at most 10 s. The JACK client
+# library can hang for good in jack_client_close after the listing is
+# printed, when another client changes the graph meanwhile (seen in the
+# standalone and LV2 host stages), so the listing is taken line by line as it
+# comes: a call cut short after printing still counts, one that printed
+# nothing fails. Each call is a client of its own: poll with it at most twice
+# a second (torva_jack_poll_step).
+torva_jack_lsp() {
+    local out
+    out="$(timeout -k 2 10 stdbuf -oL jack_lsp "$@" 2> /dev/null)" || [ -n "$out" ] || return 1
+    printf '%s\n' "$out"
+}
+
+torva_jack_poll_step=0.5
+
 # torva_wait_for SECONDS WHAT COMMAND...: runs COMMAND (quietly) every tenth
-# of a second until it succeeds; after SECONDS it fails, saying WHAT it was
-# waiting for.
+# of a second (every TORVA_WAIT_STEP seconds where that is set) until it
+# succeeds; after SECONDS it fails, saying WHAT it was waiting for.
 torva_wait_for() {
     local seconds="$1" what="$2"
     shift 2
@@ -49,7 +64,7 @@ torva_wait_for() {
             echo "gave up after ${seconds} s waiting for $what" >&2
             return 1
         fi
-        sleep 0.1
+        sleep "${TORVA_WAIT_STEP:-0.1}"
     done
 }
 

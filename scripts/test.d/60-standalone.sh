@@ -17,7 +17,7 @@ source "$root/scripts/lib/common.sh"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 
-torva_needs xvfb-run xwininfo jackd jack_lsp jack-play jack-record timeout "$py"
+torva_needs xvfb-run xwininfo jackd jack_lsp jack-play jack-record timeout stdbuf "$py"
 # The application loads the JACK client library at run time.
 { ldconfig -p || /sbin/ldconfig -p; } 2> /dev/null | grep -q 'libjack\.so\.0 ' || { echo "missing the JACK client library (libjack.so.0)" >&2; exit 1; }
 torva_checking_only && exit 0
@@ -57,7 +57,9 @@ XML
 # display's environment) while it is up.
 run_app() {
     local seconds="$1" how="$2" during="${3:-true}"
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
+    # The checks while the application runs use torva_jack_lsp; xvfb-run's
+    # shell passes no function on, so its text goes first in the script.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c "$(declare -f torva_jack_lsp)"'
         set -u
         app="$1"; seconds="$2"; how="$3"; during="$4"; py="$5"; tool="$6"
         "$py" "$tool" make-wm-atoms || exit 1
@@ -99,8 +101,8 @@ echo "standalone: audio through a JACK server comes out processed"
 export JACK_DEFAULT_SERVER="torva-standalone-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 jack_pid=$!
-for _ in $(seq 1 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
+TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 20 "the JACK server to start" torva_jack_lsp \
+    || { cat "$work/jackd.log" >&2; exit 1; }
 
 # Each run starts from a fresh state on unit #0412, as the host comparison
 # of the processor tests expects: "default" with every default, "keys-4x"
@@ -120,12 +122,12 @@ record_run() {
     local name="$1"
     rm -f "$log_file"
     run_app 1 term "
-        for _ in \$(seq 1 50); do jack_lsp | grep -q '^TORVA-52:out' && break; sleep 0.1; done
-        jack_lsp | grep -q '^TORVA-52:out' || { jack_lsp >&2; exit 1; }
+        for _ in \$(seq 1 60); do torva_jack_lsp | grep -q '^TORVA-52:out' && break; sleep $torva_jack_poll_step; done
+        torva_jack_lsp | grep -q '^TORVA-52:out' || { echo 'no TORVA-52 output port within 30 s' >&2; torva_jack_lsp >&2; exit 1; }
         jack-record -p 'TORVA-52:out_%d' -n 2 '$recordings/$name.wav' > '$work/record.log' 2>&1 &
         rec=\$!
-        for _ in \$(seq 1 200); do jack_lsp -c TORVA-52:out_2 | grep -q '^ ' && break; sleep 0.1; done
-        jack_lsp -c TORVA-52:out_2 | grep -q '^ ' || { echo 'the recorder did not connect' >&2; exit 1; }
+        for _ in \$(seq 1 60); do torva_jack_lsp -c TORVA-52:out_2 | grep -q '^ ' && break; sleep $torva_jack_poll_step; done
+        torva_jack_lsp -c TORVA-52:out_2 | grep -q '^ ' || { echo 'the recorder did not connect' >&2; exit 1; }
         timeout 60 jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1 \
             || { echo 'jack-play did not play the probe within 60 s' >&2; exit 1; }
         sleep 1
