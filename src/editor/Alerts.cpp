@@ -76,7 +76,7 @@ juce::Component& EditorAlertWindow::focusTarget()
 
 juce::TextLayout EditorAlertWindow::bodyLayout() const
 {
-    return plate::messageLayout (message, 412.0f);
+    return plate::messageLayout (message, plate::messageBodyWidth);
 }
 
 plate::MessageCardLayout EditorAlertWindow::layout() const
@@ -193,7 +193,7 @@ void placeAlert (juce::Component& from, EditorAlertWindow& window)
         host = cardOverContent ? static_cast<juce::Component*> (editor) : editor->content.get();
     }
 
-    window.backdrop = plate::blurredSnapshot (*host, 13, 6.0f);
+    window.backdrop = plate::messageBackdrop (*host);
     host->addChildComponent (window);
     // The card's rounded corners show the dimmed backdrop through them.
     window.setOpaque (false);

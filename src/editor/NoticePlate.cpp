@@ -9,7 +9,7 @@ namespace torva::editor
 {
 namespace
 {
-constexpr float textWidth = 412.0f;
+constexpr float textWidth = plate::messageBodyWidth;
 } // namespace
 
 NoticePlate::NoticePlate (juce::Component& parent, juce::String titleText, juce::String bodyText)
@@ -35,7 +35,7 @@ NoticePlate* NoticePlate::attach (juce::Component& parent, const juce::String& t
     auto* plate = new NoticePlate (parent, title, body);
     // The smaller blur of a short message: the card hides most of it, and
     // it is made each time a notice opens.
-    plate->backdrop = plate::blurredSnapshot (parent, 13, 6.0f);
+    plate->backdrop = plate::messageBackdrop (parent);
     plate->showOver (parent);
     parent.addComponentListener (plate);
     return plate;

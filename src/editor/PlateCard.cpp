@@ -1,12 +1,34 @@
 #include "editor/PlateCard.h"
 
-#include "editor/AboutPlate.h"
 #include "ui/Theme.h"
 
 #include <cmath>
 
 namespace torva::editor::plate
 {
+namespace
+{
+    /** A 12-pixel screw head centred on the point. */
+    void screw (juce::Graphics& g, juce::Point<float> centre)
+    {
+        const auto c = centre - juce::Point<float> (6.0f, 6.0f);
+    
+        g.setColour (juce::Colour (0x0fffffff));
+        g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
+        g.setColour (juce::Colour (0x99000000));
+        g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
+    
+        juce::Path head;
+        head.addEllipse (c.x, c.y, 12.0f, 12.0f);
+        torva::ui::fillRadial (g, head, { c.x + 4.2f, c.y + 3.6f }, 9.6f,
+                               { { 0.0, juce::Colours::white }, { 0.5625, juce::Colour (0xffb9c0c4) },
+                                 { 1.0, juce::Colour (0xff5d6468) } });
+    
+        g.setColour (juce::Colour (0x73000000));
+        g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
+    }
+} // namespace
+
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
 {
     if (image.isNull())
@@ -81,16 +103,16 @@ void paintCardGlass (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rec
 
     if (look.screws)
     {
-        AboutPlate::screw (g, { card.getX() + 17.0f, card.getY() + 17.0f });
-        AboutPlate::screw (g, { card.getRight() - 17.0f, card.getY() + 17.0f });
-        AboutPlate::screw (g, { card.getX() + 17.0f, card.getBottom() - 17.0f });
-        AboutPlate::screw (g, { card.getRight() - 17.0f, card.getBottom() - 17.0f });
+        screw (g, { card.getX() + 17.0f, card.getY() + 17.0f });
+        screw (g, { card.getRight() - 17.0f, card.getY() + 17.0f });
+        screw (g, { card.getX() + 17.0f, card.getBottom() - 17.0f });
+        screw (g, { card.getRight() - 17.0f, card.getBottom() - 17.0f });
     }
 }
 
 void paintCardTitle (juce::Graphics& g, juce::Rectangle<float> card, const juce::String& title)
 {
-    fittedText (g, title.toUpperCase(), torva::ui::FontStyle::condensedBold, 15.0f, 0.16f, juce::Colour (0xffeee4c8),
+    fittedText (g, title.toUpperCase(), torva::ui::FontStyle::condensedBold, 15.0f, 0.16f, torva::ui::colours::ivory,
                 { card.getX() + 34.0f, card.getY() + 24.0f, card.getWidth() - 68.0f, 18.0f });
 
     juce::ColourGradient rule (juce::Colour (0x00ffffff), card.getX() + 34.0f, 0.0f, juce::Colour (0x00ffffff),
@@ -152,7 +174,7 @@ MessageCardLayout layOutMessageCard (juce::Rectangle<float> bounds, float bodyHe
 
     MessageCardLayout layout;
     layout.card = card;
-    layout.body = { card.getX() + margin, card.getY() + bodyTop, messageCardWidth - 2.0f * margin, bodyHeight };
+    layout.body = { card.getX() + margin, card.getY() + bodyTop, messageBodyWidth, bodyHeight };
 
     if (withField)
         layout.field = layout.body.withY (layout.body.getBottom() + fieldGap).withHeight (fieldHeight);
@@ -266,6 +288,11 @@ void paintField (juce::Graphics& g, juce::Rectangle<float> r, bool focused)
 
     g.setColour (rim);
     g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
+}
+
+juce::Image messageBackdrop (juce::Component& c)
+{
+    return blurredSnapshot (c, 13, 6.0f);
 }
 
 juce::Image blurredSnapshot (juce::Component& c, int kernelSize, float strength)

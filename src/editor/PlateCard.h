@@ -52,6 +52,9 @@ void paintCardTitle (juce::Graphics& g, juce::Rectangle<float> card, const juce:
     pixels; the body under the title, 412 wide; a field under the body when
     asked; and the buttons, of the given texts, along the bottom from the
     right: the first one rightmost. */
+/** The width of a message card's body, between its margins. */
+inline constexpr float messageBodyWidth = 412.0f;
+
 struct MessageCardLayout
 {
     juce::Rectangle<float> card;
@@ -100,6 +103,9 @@ void paintField (juce::Graphics& g, juce::Rectangle<float> r, bool focused);
     null image. Half scale is enough under a heavy blur and keeps the
     convolution cheap. */
 juce::Image blurredSnapshot (juce::Component& c, int kernelSize, float strength);
+
+/** The blurred picture of the host that lies behind every message card. */
+juce::Image messageBackdrop (juce::Component& c);
 
 /** Draws the image stretched over the rectangle; a null image draws nothing. */
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area);

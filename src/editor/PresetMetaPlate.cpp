@@ -65,7 +65,7 @@ void PresetMetaPlate::Box::focusLost (FocusChangeType cause)
 PresetMetaPlate* PresetMetaPlate::show (juce::Component& host, const juce::String& plateTitle, bool editableName,
                                         const Values& initial, std::function<bool (const Values&)> callback)
 {
-    auto* plate = new PresetMetaPlate (torva::editor::plate::blurredSnapshot (host, 13, 6.0f), plateTitle, editableName,
+    auto* plate = new PresetMetaPlate (torva::editor::plate::messageBackdrop (host), plateTitle, editableName,
                                        std::move (callback));
 
     torva::editor::plate::styleField (plate->nameBox, font (FontStyle::condensedBold, 15.0f, 0.02f),
@@ -153,13 +153,13 @@ juce::Rectangle<float> PresetMetaPlate::categoryField() const
 juce::Rectangle<float> PresetMetaPlate::tagFrame() const
 {
     const auto c = card();
-    return { c.getX() + 34.0f, c.getY() + 139.0f, 412.0f, 30.0f };
+    return { c.getX() + 34.0f, c.getY() + 139.0f, torva::editor::plate::messageBodyWidth, 30.0f };
 }
 
 juce::Rectangle<float> PresetMetaPlate::descriptionFrame() const
 {
     const auto c = card();
-    return { c.getX() + 34.0f, c.getY() + 197.0f, 412.0f, 30.0f };
+    return { c.getX() + 34.0f, c.getY() + 197.0f, torva::editor::plate::messageBodyWidth, 30.0f };
 }
 
 juce::Rectangle<float> PresetMetaPlate::saveButton() const
