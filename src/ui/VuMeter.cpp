@@ -184,7 +184,7 @@ float VuMeter::reading() const noexcept
     if (rawOf (position (ids::headroomAuto)) > 0.5f)
     {
         const auto eraValue = rawOf (unit == 2 ? position (ids::era2) : position (ids::era));
-        const auto eraIndex = std::isfinite (eraValue) ? torva::cal::clampedEra (static_cast<int> (std::lround (eraValue))) : 0;
+        const auto eraIndex = choices::clampedIndex<Era> (eraValue);
         headroom = torva::cal::autoHeadroomDbfs[static_cast<std::size_t> (eraIndex)];
     }
 
