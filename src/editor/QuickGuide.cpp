@@ -356,7 +356,7 @@ void QuickGuide::paint (juce::Graphics& g)
     const auto linkColour = step == lastStep ? juce::Colour (0xffa3aaa8) : (hoverLink ? torva::ui::colours::highlight : juce::Colour (0xffd6dad6));
     const auto link = utf8 (text.link);
     const auto linkFont = torva::ui::font (FontStyle::condensedSemiBold, 10.0f, 0.18f);
-    g.setColour (juce::Colour (linkColour));
+    g.setColour (linkColour);
     torva::ui::drawSymbolText (g, link, linkFont,
                                { x, card.getBottom() - 46.0f, torva::ui::symbolTextWidth (link, linkFont) + 4.0f, 28.0f },
                                juce::Justification::centredLeft, false);

@@ -140,8 +140,7 @@ void TorvaEditor::parentHierarchyChanged()
     if (sizedWhileShowing || sizing || content == nullptr || ! isShowing())
         return;
 
-    applySize (false);
-    torva::editor::keepWindowOnDisplay (*this);
+    refitInWindow();
 }
 
 void TorvaEditor::moved()
@@ -150,6 +149,11 @@ void TorvaEditor::moved()
     if (sizing || content == nullptr || getParentComponent() == nullptr || ! isShowing())
         return;
 
+    refitInWindow();
+}
+
+void TorvaEditor::refitInWindow()
+{
     applySize (false);
     torva::editor::keepWindowOnDisplay (*this);
 }

@@ -113,6 +113,10 @@ private:
         set, where the window must not move under the pointer. */
     void applySize (bool keepPlace);
 
+    /** Sizes the editor for the room its window now leaves and moves that
+        window back onto the display. */
+    void refitInWindow();
+
     /** The delayed part of maybeShowFirstRunGuide. */
     static void showFirstRunGuideIfStillShowing (juce::Component::SafePointer<TorvaEditor> editor);
 

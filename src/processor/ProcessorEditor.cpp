@@ -11,8 +11,8 @@ juce::AudioProcessorEditor* TorvaProcessor::createEditor()
 {
     auto* editor = new TorvaEditor (*this);
 
-    // The editor may start anything the timer picks up; an idling timer
-    // would answer it up to a second late.
+    // The editor may start anything the timer picks up, and a sleeping
+    // timer would not answer it at all.
     wakeTimer();
 
     // At most one automatic check per process, however many editors open;
