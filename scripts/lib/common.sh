@@ -146,7 +146,7 @@ torva_install_packages() {
     local missing=()
     local pkg
     for pkg in "${TORVA_PACKAGES[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep "install ok installed" > /dev/null; then
             missing+=("$pkg")
         fi
     done

@@ -68,9 +68,9 @@ jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 10000 -d dummy -r
 pids+=($!)
 timeout 20 jack_wait -w > /dev/null 2>&1 || { echo "the JACK server did not start within 20 s" >&2; exit 1; }
 
-has_port() { torva_jack_lsp | grep -qx "$1"; }
+has_port() { torva_jack_lsp | grep -x "$1" > /dev/null; }
 # jack_lsp -c lists the peers of a port indented below it.
-is_connected() { torva_jack_lsp -c "$1" | grep -q '^ '; }
+is_connected() { torva_jack_lsp -c "$1" | grep '^ ' > /dev/null; }
 # Deadlines long enough for a loaded machine; they cost nothing otherwise.
 wait_for_port() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to appear" has_port "$1"; }
 wait_for_connection() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to be connected" is_connected "$1"; }
@@ -104,7 +104,7 @@ record() {
     torva_wait_pid $((probe_seconds + 60)) "jack-record to end its $probe_seconds s ($name)" "$recorder"
     forget "$recorder"
     torva_jack_lsp -l torva:audio_out_1 > "$work/$name-ports.log" || true
-    sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' "$work/$name-ports.log" | head -n 1 > "$work/$name.latency"
+    sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' "$work/$name-ports.log" | sed -n 1p > "$work/$name.latency"
 
     kill "$jalv"
     local rc=0

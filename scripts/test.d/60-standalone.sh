@@ -19,10 +19,10 @@ py=/usr/bin/python3
 
 torva_needs xvfb-run xwininfo jackd jack_lsp jack-play jack-record timeout stdbuf "$py"
 # The application loads the JACK client library at run time.
-{ ldconfig -p || /sbin/ldconfig -p; } 2> /dev/null | grep -q 'libjack\.so\.0 ' || { echo "missing the JACK client library (libjack.so.0)" >&2; exit 1; }
+{ ldconfig -p || /sbin/ldconfig -p; } 2> /dev/null | grep 'libjack\.so\.0 ' > /dev/null || { echo "missing the JACK client library (libjack.so.0)" >&2; exit 1; }
 torva_checking_only && exit 0
 
-app="$(find "$root/build/release/" -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x 2>/dev/null | head -n 1)"
+app="$(find "$root/build/release/" -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x 2>/dev/null | sed -n 1p)"
 if [ -z "$app" ]; then
     echo "standalone application not built" >&2
     exit 1
@@ -67,7 +67,7 @@ run_app() {
         pid=$!
         shown=0
         for _ in $(seq 1 100); do
-            if xwininfo -root -tree 2>/dev/null | grep -q "\"TORVA-52\""; then shown=1; break; fi
+            if xwininfo -root -tree 2>/dev/null | grep "\"TORVA-52\"" > /dev/null; then shown=1; break; fi
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
@@ -122,12 +122,12 @@ record_run() {
     local name="$1"
     rm -f "$log_file"
     run_app 1 term "
-        for _ in \$(seq 1 60); do torva_jack_lsp | grep -q '^TORVA-52:out' && break; sleep $torva_jack_poll_step; done
-        torva_jack_lsp | grep -q '^TORVA-52:out' || { echo 'no TORVA-52 output port within 30 s' >&2; torva_jack_lsp >&2; exit 1; }
+        for _ in \$(seq 1 60); do torva_jack_lsp | grep '^TORVA-52:out' > /dev/null && break; sleep $torva_jack_poll_step; done
+        torva_jack_lsp | grep '^TORVA-52:out' > /dev/null || { echo 'no TORVA-52 output port within 30 s' >&2; torva_jack_lsp >&2; exit 1; }
         jack-record -p 'TORVA-52:out_%d' -n 2 '$recordings/$name.wav' > '$work/record.log' 2>&1 &
         rec=\$!
-        for _ in \$(seq 1 60); do torva_jack_lsp -c TORVA-52:out_2 | grep -q '^ ' && break; sleep $torva_jack_poll_step; done
-        torva_jack_lsp -c TORVA-52:out_2 | grep -q '^ ' || { echo 'the recorder did not connect' >&2; exit 1; }
+        for _ in \$(seq 1 60); do torva_jack_lsp -c TORVA-52:out_2 | grep '^ ' > /dev/null && break; sleep $torva_jack_poll_step; done
+        torva_jack_lsp -c TORVA-52:out_2 | grep '^ ' > /dev/null || { echo 'the recorder did not connect' >&2; exit 1; }
         timeout 60 jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1 \
             || { echo 'jack-play did not play the probe within 60 s' >&2; exit 1; }
         sleep 1
@@ -152,7 +152,7 @@ record_both() {
 # tells processed audio from a plain copy.
 processor_tests="$root/build/release/tests/test_processor"
 compare_recordings() {
-    if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep -q '^  '; then
+    if [ -x "$processor_tests" ] && "$processor_tests" --gtest_list_tests --gtest_filter='LiveHost.*' | grep '^  ' > /dev/null; then
         (cd "$work" && TORVA_LIVE_HOST_DIR="$recordings" torva_gtest "$processor_tests" --gtest_filter='LiveHost.*')
     elif torva_in_ci; then
         echo "standalone: missing the processor tests' host comparison ($processor_tests)" >&2

@@ -52,7 +52,7 @@ torva_needs cmake ninja patch sha256sum timeout Xvfb
 # set (an unchanged set keeps the copy and its times, so the build stays a
 # no-op), and a package configuration that points at the copy.
 patches=("$root"/scripts/pluginval/host-*.patch)
-debian_config="$(dirname "$(dpkg -L juce-modules-source 2> /dev/null | grep '/JUCEConfig\.cmake$' | head -n 1)")"
+debian_config="$(dirname "$(dpkg -L juce-modules-source 2> /dev/null | grep '/JUCEConfig\.cmake$' | sed -n 1p)")"
 debian_modules=/usr/share/juce/modules
 [ -f "$debian_config/JUCEConfig.cmake" ] && [ -d "$debian_modules" ] \
     || { echo "pluginval: missing Debian's JUCE (package juce-modules-source)" >&2; exit 1; }
