@@ -74,6 +74,11 @@ is_connected() { torva_jack_lsp -c "$1" | grep '^ ' > /dev/null; }
 # Deadlines long enough for a loaded machine; they cost nothing otherwise.
 wait_for_port() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to appear" has_port "$1"; }
 wait_for_connection() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to be connected" is_connected "$1"; }
+# The latency JACK gives for the instance's output, as the comparison reads it.
+reported_latency() {
+    torva_jack_lsp -l torva:audio_out_1 | sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' | sed -n 1p
+}
+has_latency() { [ "$(reported_latency)" = "$1" ]; }
 
 # record NAME [jalv options...]
 record() {
@@ -89,8 +94,12 @@ record() {
     pids+=("$jalv")
     wait_for_port torva:audio_out_2
 
-    # Give the settings and the latency they bring time to arrive.
-    sleep 1
+    # The settings have landed once the instance reports the latency they
+    # bring; a probe played before would meet the switch.
+    local expected
+    expected="$(cat "$work/$name.latency-expected")"
+    TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "the $name run's latency of $expected samples" \
+        has_latency "$expected"
 
     jack-record -n 2 -p "torva:audio_out_%d" -t "$probe_seconds" "$work/$name.wav" > "$work/$name-record.log" 2>&1 &
     local recorder=$!
@@ -103,8 +112,7 @@ record() {
 
     torva_wait_pid $((probe_seconds + 60)) "jack-record to end its $probe_seconds s ($name)" "$recorder"
     forget "$recorder"
-    torva_jack_lsp -l torva:audio_out_1 > "$work/$name-ports.log" || true
-    sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' "$work/$name-ports.log" | sed -n 1p > "$work/$name.latency"
+    reported_latency > "$work/$name.latency" || true
 
     kill "$jalv"
     local rc=0

@@ -281,6 +281,16 @@ public:
     std::atomic<bool> inputLearnRequest { false }, inputLearnRunning { false }, inputLearnDone { false },
         learnReset { false }, outputLearnRequest { false }, outputLearnRunning { false }, outputLearnDone { false };
     std::atomic<float> outputLearnDb { 0.0f };
+
+    /** A LEARN phase (input or output) is asked for or under way; a reset
+        already asked for is not looked at. Callers on the audio thread pass
+        a relaxed order. */
+    bool learnBusy (std::memory_order order = std::memory_order_seq_cst) const noexcept
+    {
+        return inputLearnRequest.load (order) || inputLearnRunning.load (order) || outputLearnRequest.load (order)
+               || outputLearnRunning.load (order);
+    }
+
     double outputLearnInEnergy = 0.0, outputLearnOutEnergy = 0.0;
     std::int64_t outputLearnCount = 0;
     std::int64_t outputLearnSettle = 0, outputLearnMeasure = 0;

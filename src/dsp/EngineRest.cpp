@@ -46,9 +46,7 @@ bool Engine::restProbeHolds() const noexcept
     if (noiseLevel > 0.0f || settings.autoGain || autoGainFactor != 1.0f)
         return false;
 
-    if (! learnReset.load()
-        && (inputLearnRequest.load() || inputLearnRunning.load() || outputLearnRequest.load()
-            || outputLearnRunning.load()))
+    if (! learnReset.load() && learnBusy())
         return false;
 
     for (const EngineSmoother* s : { &inputGain, &outputGain, &unit2OutputGain, &trimGain, &unit2InputGain, &dryAmount,

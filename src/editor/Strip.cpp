@@ -165,10 +165,7 @@ void TorvaEditor::Strip::sideChanged (int oldIndex, int newIndex)
 void TorvaEditor::Strip::learnClicked()
 {
     auto& engine = processor.engine;
-    const auto busy = engine.inputLearnRunning.load() || engine.inputLearnRequest.load()
-                      || engine.outputLearnRunning.load() || engine.outputLearnRequest.load();
-
-    if (! engine.learnReset.load() && busy)
+    if (! engine.learnReset.load() && engine.learnBusy())
     {
         engine.inputLearnRequest = false;
         engine.outputLearnRequest = false;
@@ -207,10 +204,7 @@ void TorvaEditor::Strip::learnClicked()
 void TorvaEditor::Strip::timerCallback()
 {
     const auto& engine = processor.engine;
-    const auto busy = engine.inputLearnRunning.load() || engine.inputLearnRequest.load()
-                      || engine.outputLearnRunning.load() || engine.outputLearnRequest.load();
-
-    if (engine.learnReset.load() || ! busy)
+    if (engine.learnReset.load() || ! engine.learnBusy())
     {
         if (learnLamp != nullptr)
             learnLamp->setToggleState (false, juce::dontSendNotification);

@@ -452,12 +452,7 @@ void TorvaProcessor::noteLearnPhase() noexcept
     // A LEARN started while the timer sleeps (its request raised on any
     // thread) wakes it with the first block that sees it; the timer keeps
     // ticking until the last phase's result is taken.
-    const auto learning = engine.inputLearnRequest.load (std::memory_order_relaxed)
-                          || engine.inputLearnRunning.load (std::memory_order_relaxed)
-                          || engine.outputLearnRequest.load (std::memory_order_relaxed)
-                          || engine.outputLearnRunning.load (std::memory_order_relaxed);
-
-    if (learning)
+    if (engine.learnBusy (std::memory_order_relaxed))
         noteTimerWork();
 }
 

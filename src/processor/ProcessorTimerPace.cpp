@@ -64,9 +64,7 @@ void TorvaProcessor::paceTimer()
     // to report, a slot loudness match waiting for its time, a LEARN phase
     // under way, or an editor, which may start any of these.
     const auto noted = timerWorkArrived.exchange (false);
-    const auto learning = engine.inputLearnRequest.load() || engine.inputLearnRunning.load()
-                          || engine.inputLearnDone.load() || engine.outputLearnRequest.load()
-                          || engine.outputLearnRunning.load() || engine.outputLearnDone.load();
+    const auto learning = engine.learnBusy() || engine.inputLearnDone.load() || engine.outputLearnDone.load();
     const auto open = pendingLatency.load() >= 0 || slotMatchDueMs > 0.0 || learning;
 
     if (noted || open || getActiveEditor() != nullptr)

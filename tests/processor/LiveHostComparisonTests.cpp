@@ -22,7 +22,8 @@ namespace
 {
 struct HostRun
 {
-    const char* name; // recording <name>.wav, reported latency <name>.latency
+    const char* name; // recording <name>.wav, reported latency <name>.latency,
+                      // the latency its settings bring <name>.latency-expected
     std::vector<std::pair<const char*, float>> settings;
 };
 
@@ -123,6 +124,12 @@ TEST (LiveHost, eachHostRunsSettingsTravelAsAnLv2StateThatRestoresThem)
         EXPECT_EQ (restored.instanceSerial.load(), 412) << run.name;
         for (const auto& [id, value] : run.settings)
             EXPECT_EQ (plain (restored, id), value) << run.name << " " << id;
+
+        // The host run waits until its instance reports this latency: then
+        // the settings have landed, and the probe may play.
+        prepare (restored, hostRate, hostBlock);
+        ASSERT_TRUE (dir.getChildFile (juce::String (run.name) + ".latency-expected")
+                         .replaceWithText (juce::String (restored.getLatencySamples())));
     }
 }
 
