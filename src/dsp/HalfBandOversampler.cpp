@@ -436,6 +436,34 @@ void HalfBandOversampler::processSamplesDown (float* const* output, int n) noexc
 
 void HalfBandOversampler::applyFractionalDelay (float* const* output, int n) noexcept
 {
+    if (channelCount == 2 && output[0] != output[1])
+    {
+        // Each sample waits for the one before through a subtraction, a
+        // product and a sum: the two channels' chains run side by side in
+        // one loop, each with exactly the single-channel arithmetic, so that
+        // one channel's steps fill the other's wait.
+        float* x0 = output[0];
+        float* x1 = output[1];
+        float previousInput0 = delayPrevInput[0], previousOutput0 = delayPrevOutput[0];
+        float previousInput1 = delayPrevInput[1], previousOutput1 = delayPrevOutput[1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float input0 = x0[i];
+            const float input1 = x1[i];
+            const float y0 = previousInput0 + delayAlpha * (input0 - previousOutput0);
+            const float y1 = previousInput1 + delayAlpha * (input1 - previousOutput1);
+            previousInput0 = input0;
+            previousOutput0 = y0;
+            previousInput1 = input1;
+            previousOutput1 = y1;
+            x0[i] = y0;
+            x1[i] = y1;
+        }
+        delayPrevInput = { previousInput0, previousInput1 };
+        delayPrevOutput = { previousOutput0, previousOutput1 };
+        return;
+    }
+
     for (int c = 0; c < channelCount; ++c)
     {
         float* x = output[c];
