@@ -260,6 +260,18 @@ public:
     bool punchLong;
     bool tiltOn;
 
+    /** How the two lanes' detectors share their reductions, fixed by the
+        settings: taken once per change instead of once per frame. */
+    enum class LinkMode : std::uint8_t
+    {
+        clear,          // neither compressing nor tracking colour: no reduction
+        mean,           // own detectors, reductions shared by their mean
+        louderLane,     // one detector on the louder lane
+        levelsLinked    // levels linked before two gain computers
+    };
+    LinkMode linkMode;
+    float linkAmount;         // 0 (dual mono) to 1 (fully linked)
+
     // Gain computer and the gliding values
     float thresholdBaseDb;
     float thresholdDb;

@@ -200,6 +200,16 @@ void FetUnit::setSettings (const Settings& s) noexcept
         energyOut = 0.0f;
     }
 
+    linkAmount = clean.dualMono ? 0.0f : std::clamp (clean.link, 0.0f, 1.0f);
+    if (! compressing && ! colourTracking)
+        linkMode = LinkMode::clear;
+    else if (voicing::meanLink (v) && compressing && ! colourTracking && linkAmount > 0.0f)
+        linkMode = LinkMode::mean;
+    else if (linkAmount >= 0.999f)
+        linkMode = LinkMode::louderLane;
+    else
+        linkMode = LinkMode::levelsLinked;
+
     thresholdBaseDb = ratioRow.thresholdOffsetDb - 6.0f;
     headroom.target = clean.headroomAuto ? cal::autoHeadroomDbfs[static_cast<std::size_t> (era)] : clean.headroomDbfs;
 

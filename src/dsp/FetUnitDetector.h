@@ -83,6 +83,14 @@ TORVA_DSP_HOT void FetUnit::detectPunch (unsigned n, float a) noexcept
 
 TORVA_DSP_HOT float FetUnit::filterKey (unsigned n, float x) noexcept
 {
+    if (hpfMode == 0 && ! tiltOn)
+    {
+        // The key as it is: the usual case, taken in one test.
+        keyFloorLevel[n] = 0.0f;
+        keySignal[n] = x;
+        return x;
+    }
+
     float out = x;
     const float g = hpfG;
     // One zero-delay-feedback state-variable high-pass; returns hp.

@@ -76,7 +76,7 @@ void FetUnit::stepGlides() noexcept
     const float levelDb[2] { levels.lane0(), levels.lane1() };
     const bool externalKey = key != nullptr;
 
-    const float u = settings.dualMono ? 0.0f : std::clamp (settings.link, 0.0f, 1.0f);
+    const float u = linkAmount;
     float linked[2] { 0.0f, 0.0f };
     float extra[2] { 0.0f, 0.0f };
     // The applied reduction each lane would have on its own (shared-mean link
@@ -85,12 +85,12 @@ void FetUnit::stepGlides() noexcept
     float ownApplied[2] { 0.0f, 0.0f };
     bool ownLinked = false;
 
-    if (! compressing && ! colourTracking)
+    if (linkMode == LinkMode::clear)
     {
         clearReduction();
         linked[0] = linked[1] = std::max (v, 0.0f);
     }
-    else if (voicing::meanLink (settings.voicing) && compressing && ! colourTracking && u > 0.0f)
+    else if (linkMode == LinkMode::mean)
     {
         // Each lane detects on its own; the reductions are shared by their mean.
         float own[2];
@@ -108,7 +108,7 @@ void FetUnit::stepGlides() noexcept
         }
         ownLinked = true;
     }
-    else if (u >= 0.999f)
+    else if (linkMode == LinkMode::louderLane)
     {
         // One detector on the louder lane, one gain computer on lane 0.
         moveReduction (0, gainTarget (std::max (levelDb[0], levelDb[1]), laneGrDb[0], externalKey), externalKey);
@@ -143,15 +143,18 @@ void FetUnit::stepGlides() noexcept
     // elements 2 and 3. Each element takes exactly the scalar arithmetic.
     const float r0 = colourTracking ? linked[0] : linked[0] + extra[0];
     const float r1 = colourTracking ? linked[1] : linked[1] + extra[1];
-    const float d0 = ownLinked ? linked[0] - ownApplied[0] : 0.0f;
-    const float d1 = ownLinked ? linked[1] - ownApplied[1] : 0.0f;
-    const Vec4 exponents = Vec4 { _mm_setr_ps (r0, r1, d0, d1) }
+    // Elements 2 and 3 hold the linked and own reductions (both 0 outside
+    // the shared-mean link), so that one subtraction gives r - 0 = r in
+    // elements 0 and 1 and L - own in 2 and 3, and two comparisons give
+    // the masks: r > 0 and L != own.
+    const Vec4 minuends { _mm_setr_ps (r0, r1, ownLinked ? linked[0] : 0.0f, ownLinked ? linked[1] : 0.0f) };
+    const Vec4 subtrahends { _mm_setr_ps (0.0f, 0.0f, ownLinked ? ownApplied[0] : 0.0f, ownLinked ? ownApplied[1] : 0.0f) };
+    const Vec4 exponents = (minuends - subtrahends)
                          * Vec4 { _mm_setr_ps (-log2Of10Over20, -log2Of10Over20, log2Of10Over20, log2Of10Over20) };
     // gain() is 1 unless r > 0 (NaN included); an own gain is exactly 1 where
     // the linked and own reductions are equal.
-    const Vec4 useExponential { _mm_castsi128_ps (_mm_setr_epi32 (r0 > 0.0f ? -1 : 0, r1 > 0.0f ? -1 : 0,
-                                                                  ownLinked && linked[0] != ownApplied[0] ? -1 : 0,
-                                                                  ownLinked && linked[1] != ownApplied[1] ? -1 : 0)) };
+    const Vec4 useExponential { _mm_shuffle_ps (_mm_cmplt_ps (subtrahends.v, minuends.v), _mm_cmpneq_ps (minuends.v, subtrahends.v),
+                                                _MM_SHUFFLE (3, 2, 1, 0)) };
     const Vec4 gains = select (useExponential, fetmath::exp2Poly (exponents), Vec4::broadcast (1.0f));
     alignas (16) float gainElements[4];
     _mm_store_ps (gainElements, gains.v);
