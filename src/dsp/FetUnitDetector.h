@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #define TORVA_DSP_HOT [[gnu::always_inline]] inline
 
@@ -26,6 +27,14 @@ constexpr float log2Of10Over20 = 0.1660964f;
 TORVA_DSP_HOT float finiteOrZero (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
+}
+
+/** finiteOrZero of four values at once, element by element. */
+TORVA_DSP_HOT Vec4 finiteOrZero (Vec4 x) noexcept
+{
+    // |x| <= the largest float holds exactly for the finite values (never for NaN).
+    const Vec4 finite = greaterEqual (Vec4::broadcast (std::numeric_limits<float>::max()), vabs (x));
+    return { _mm_and_ps (finite.v, x.v) };
 }
 
 /** Colour only drives the FET clip and the output stages at the level that

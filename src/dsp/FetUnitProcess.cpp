@@ -208,18 +208,25 @@ FetUnit::FirstFrame FetUnit::processFramePair (float& left, float& right, float&
         return first;
     }
 
-    const float x[2] { finiteOrZero (left), finiteOrZero (right) };
-    const float nextX[2] { finiteOrZero (nextLeft), finiteOrZero (nextRight) };
-    const float v = finiteOrZero (lookaheadDb);
-    const float nextV = finiteOrZero (nextLookaheadDb);
-    const auto gain = Vec4::broadcast (finiteOrZero (outputGain));
+    // Every input of the two frames through finiteOrZero in two passes.
+    const Vec4 inputs = finiteOrZero (Vec4 { _mm_setr_ps (left, right, nextLeft, nextRight) });
+    const Vec4 scalars = finiteOrZero (Vec4 { _mm_setr_ps (lookaheadDb, nextLookaheadDb, outputGain, outputGain) });
+    alignas (16) float in[4];
+    alignas (16) float sc[4];
+    _mm_store_ps (in, inputs.v);
+    _mm_store_ps (sc, scalars.v);
+    const float x[2] { in[0], in[1] };
+    const float nextX[2] { in[2], in[3] };
+    const float v = sc[0];
+    const float nextV = sc[1];
+    const auto gain = Vec4 { _mm_shuffle_ps (scalars.v, scalars.v, _MM_SHUFFLE (2, 2, 2, 2)) };
     const auto unity = Vec4::broadcast (1.0f);
 
     // The input transformer does not depend on the detector: both frames'
     // in one pass. The FET stage closes the internal key's loop, so each
     // frame's waits for its own detector, which waits for the frame before.
     const auto front = detail::colourFront<false, true> (vec, (flags & flagAntiAliased) != 0, colour,
-                                                         Vec4 { _mm_setr_ps (x[0], x[1], nextX[0], nextX[1]) });
+                                                         inputs);
     bool ticked = false;
     const Vec4 gains = frameGains (x, key, v, ticked);
     const FirstFrame first { laneGrDb, keySignal };
