@@ -51,7 +51,7 @@ public:
 
     /** Lets other threads wake the ticker once it sleeps. The alarm's callback
         holds the ticker only weakly: it may still be called once after the
-        ticker is gone. Message thread or the constructing thread. */
+        ticker is gone. Any thread. */
     void armAlarm()
     {
         alarm = std::make_unique<torva::WakeAlarm> ([weak = weak_from_this()]

@@ -3,6 +3,8 @@
 
 #include "processor/WakeAlarm.h"
 
+#include "processor/MessageThread.h"
+
 #if JUCE_LINUX
  #include <sys/eventfd.h>
  #include <unistd.h>
@@ -26,9 +28,25 @@ struct WakeAlarm::State
     const int descriptor;
     const std::function<void()> onSounded;
     std::atomic<bool> live { true };
+    bool watched = false; // message thread only
 
     JUCE_DECLARE_NON_COPYABLE (State)
 };
+
+namespace
+{
+// The event loop's list of descriptors tells its listeners of every change
+// without a lock, so it is changed only on the message thread: at once
+// there (or where no message manager is left to race with), posted from any
+// other thread.
+void onMessageThread (std::function<void()> fn)
+{
+    if (isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        fn();
+    else
+        juce::MessageManager::callAsync (std::move (fn));
+}
+} // namespace
 
 WakeAlarm::WakeAlarm (std::function<void()> onSounded)
 {
@@ -42,14 +60,23 @@ WakeAlarm::WakeAlarm (std::function<void()> onSounded)
     if (fd < 0)
         return;
 
+    // A sound before the loop watches the descriptor stays in its count, and
+    // the loop answers it as soon as it watches.
     state = std::make_shared<State> (fd, std::move (onSounded));
-    juce::LinuxEventLoop::registerFdCallback (fd, [shared = state] (int)
+    onMessageThread ([shared = state]
     {
-        std::uint64_t count = 0;
-        const auto taken = read (shared->descriptor, &count, sizeof (count)) == static_cast<ssize_t> (sizeof (count));
+        if (! shared->live.load())
+            return;
 
-        if (taken && shared->live.load())
-            shared->onSounded();
+        shared->watched = true;
+        juce::LinuxEventLoop::registerFdCallback (shared->descriptor, [shared] (int)
+        {
+            std::uint64_t count = 0;
+            const auto taken = read (shared->descriptor, &count, sizeof (count)) == static_cast<ssize_t> (sizeof (count));
+
+            if (taken && shared->live.load())
+                shared->onSounded();
+        });
     });
 }
 
@@ -59,7 +86,13 @@ WakeAlarm::~WakeAlarm()
         return;
 
     state->live.store (false);
-    juce::LinuxEventLoop::unregisterFdCallback (state->descriptor);
+    onMessageThread ([shared = state]
+    {
+        if (shared->watched)
+            juce::LinuxEventLoop::unregisterFdCallback (shared->descriptor);
+
+        shared->watched = false;
+    });
 }
 
 void WakeAlarm::sound() noexcept

@@ -19,8 +19,9 @@ namespace torva
 class WakeAlarm
 {
 public:
-    /** Message thread or the thread constructing the owner (the framework's
-        event loop takes descriptors from any thread). */
+    /** Any thread. The event loop starts watching the descriptor on the
+        message thread (at once there, else with the next messages); a
+        sound() before that is answered as soon as it does. */
     explicit WakeAlarm (std::function<void()> onSounded);
     ~WakeAlarm();
 
