@@ -120,6 +120,15 @@ TEST (ProcessorObject, aFreshInstanceStartsWithTheDocumentedState)
 
 TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLeavesNoTickBehind)
 {
+    // Only a plug-in format's host deletes on a thread of its own, and only
+    // there does the deletion also wait for the parameter state's timer.
+    const auto makeInAnLv2Host = [] {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+        auto p = std::make_unique<TorvaProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    };
+
     // The latency a tick reports reaches the host's listeners from inside
     // the tick, on the message thread.
     struct LatencyNotice final : juce::AudioProcessorListener
@@ -148,7 +157,7 @@ TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLe
             EXPECT_FALSE (deleteReturned.load()) << "the deletion returned while a tick was under way";
         };
 
-        auto p = std::make_unique<TorvaProcessor>();
+        auto p = makeInAnLv2Host();
         p->addListener (&notice);
         p->pendingLatency.store (100);
 
@@ -180,8 +189,8 @@ TEST (ProcessorObject, aHostDeletingItOnItsOwnThreadWhileTheMessageThreadTicksLe
                 ++noticesAfterDeletion;
         };
 
-        std::thread host ([&gone, &notice, round] {
-            auto p = std::make_unique<TorvaProcessor>();
+        std::thread host ([&gone, &notice, &makeInAnLv2Host, round] {
+            auto p = makeInAnLv2Host();
             p->addListener (&notice);
 
             // A tick has run once the latency it carries is reported; the
