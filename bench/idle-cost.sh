@@ -24,6 +24,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/lib/common.sh"
 build="$(cd "${1:-$root/build/release}" && pwd)"
 rounds="${2:-5}"
 seconds="${3:-10}"
@@ -141,11 +142,11 @@ run_jalv() {
     pids+=("$jalv")
     local tries
     for tries in $(seq 100); do
-        timeout -k 2 10 jack_lsp 2> /dev/null | grep -q "^measured:" && break
+        torva_jack_lsp | grep "^measured:" > /dev/null && break
         sleep 0.1
     done
     local port
-    timeout -k 2 10 jack_lsp 2> /dev/null | grep "^measured:" | while read -r port; do
+    torva_jack_lsp | grep "^measured:" | while read -r port; do
         jack_connect click:240_bpm "$port" > /dev/null 2>&1 || true
     done
     sleep 3

@@ -52,6 +52,13 @@ torva_jack_lsp() {
 
 torva_jack_poll_step=0.5
 
+# torva_jack_has_port PORT: the port exists (the whole name).
+torva_jack_has_port() { torva_jack_lsp | grep -x "$1" > /dev/null; }
+
+# torva_jack_is_connected PORT: the port has a peer (jack_lsp -c lists the
+# peers of a port indented below it).
+torva_jack_is_connected() { torva_jack_lsp -c "$1" | grep '^ ' > /dev/null; }
+
 # torva_wait_for SECONDS WHAT COMMAND...: runs COMMAND (quietly) every tenth
 # of a second (every TORVA_WAIT_STEP seconds where that is set) until it
 # succeeds; after SECONDS it fails, saying WHAT it was waiting for.

@@ -68,12 +68,11 @@ jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 10000 -d dummy -r
 pids+=($!)
 timeout 20 jack_wait -w > /dev/null 2>&1 || { echo "the JACK server did not start within 20 s" >&2; exit 1; }
 
-has_port() { torva_jack_lsp | grep -x "$1" > /dev/null; }
-# jack_lsp -c lists the peers of a port indented below it.
-is_connected() { torva_jack_lsp -c "$1" | grep '^ ' > /dev/null; }
 # Deadlines long enough for a loaded machine; they cost nothing otherwise.
-wait_for_port() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to appear" has_port "$1"; }
-wait_for_connection() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to be connected" is_connected "$1"; }
+wait_for_port() { TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to appear" torva_jack_has_port "$1"; }
+wait_for_connection() {
+    TORVA_WAIT_STEP="$torva_jack_poll_step" torva_wait_for 60 "port $1 to be connected" torva_jack_is_connected "$1"
+}
 # The latency JACK gives for the instance's output, as the comparison reads it.
 reported_latency() {
     torva_jack_lsp -l torva:audio_out_1 | sed -n 's/.*playback latency = \[ \([0-9]*\) .*/\1/p' | sed -n 1p

@@ -57,9 +57,11 @@ XML
 # display's environment) while it is up.
 run_app() {
     local seconds="$1" how="$2" during="${3:-true}"
-    # The checks while the application runs use torva_jack_lsp; xvfb-run's
-    # shell passes no function on, so its text goes first in the script.
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c "$(declare -f torva_jack_lsp)"'
+    # The checks while the application runs use the shared JACK helpers;
+    # xvfb-run's shell passes no function on, so their text goes first in
+    # the script.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c "torva_jack_poll_step=$torva_jack_poll_step
+$(declare -f torva_jack_lsp torva_jack_has_port torva_jack_is_connected torva_wait_for)"'
         set -u
         app="$1"; seconds="$2"; how="$3"; during="$4"; py="$5"; tool="$6"
         "$py" "$tool" make-wm-atoms || exit 1
@@ -122,12 +124,12 @@ record_run() {
     local name="$1"
     rm -f "$log_file"
     run_app 1 term "
-        for _ in \$(seq 1 60); do torva_jack_lsp | grep '^TORVA-52:out' > /dev/null && break; sleep $torva_jack_poll_step; done
-        torva_jack_lsp | grep '^TORVA-52:out' > /dev/null || { echo 'no TORVA-52 output port within 30 s' >&2; torva_jack_lsp >&2; exit 1; }
+        TORVA_WAIT_STEP=\$torva_jack_poll_step torva_wait_for 30 'the TORVA-52 output port' torva_jack_has_port TORVA-52:out_2 \\
+            || { torva_jack_lsp >&2; exit 1; }
         jack-record -p 'TORVA-52:out_%d' -n 2 '$recordings/$name.wav' > '$work/record.log' 2>&1 &
         rec=\$!
-        for _ in \$(seq 1 60); do torva_jack_lsp -c TORVA-52:out_2 | grep '^ ' > /dev/null && break; sleep $torva_jack_poll_step; done
-        torva_jack_lsp -c TORVA-52:out_2 | grep '^ ' > /dev/null || { echo 'the recorder did not connect' >&2; exit 1; }
+        TORVA_WAIT_STEP=\$torva_jack_poll_step torva_wait_for 30 'the recorder to connect' torva_jack_is_connected TORVA-52:out_2 \\
+            || exit 1
         timeout 60 jack-play -c 3 '$recordings/probe.wav' > '$work/play.log' 2>&1 \
             || { echo 'jack-play did not play the probe within 60 s' >&2; exit 1; }
         sleep 1

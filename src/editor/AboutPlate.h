@@ -38,7 +38,6 @@ public:
     static void glassButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool hover,
                              bool down);
 
-
     /** A 1-pixel rule at y from x1 to x2, fading out at both ends. */
     static void divider (juce::Graphics& g, float y, float x1, float x2);
 

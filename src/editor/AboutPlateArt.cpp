@@ -41,7 +41,6 @@ void AboutPlate::glassButton (juce::Graphics& g, juce::Rectangle<float> r, const
     plate::cardButton (g, r, text, plate::ButtonKind::plain, hover, down);
 }
 
-
 void AboutPlate::divider (juce::Graphics& g, float y, float x1, float x2)
 {
     juce::ColourGradient gradient (juce::Colour (0x00ffffff), x1, y, juce::Colour (0x00ffffff), x2, y, false);

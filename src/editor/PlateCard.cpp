@@ -8,25 +8,25 @@ namespace torva::editor::plate
 {
 namespace
 {
-    /** A 12-pixel screw head centred on the point. */
-    void screw (juce::Graphics& g, juce::Point<float> centre)
-    {
-        const auto c = centre - juce::Point<float> (6.0f, 6.0f);
-    
-        g.setColour (juce::Colour (0x0fffffff));
-        g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
-        g.setColour (juce::Colour (0x99000000));
-        g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
-    
-        juce::Path head;
-        head.addEllipse (c.x, c.y, 12.0f, 12.0f);
-        torva::ui::fillRadial (g, head, { c.x + 4.2f, c.y + 3.6f }, 9.6f,
-                               { { 0.0, juce::Colours::white }, { 0.5625, juce::Colour (0xffb9c0c4) },
-                                 { 1.0, juce::Colour (0xff5d6468) } });
-    
-        g.setColour (juce::Colour (0x73000000));
-        g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
-    }
+/** A 12-pixel screw head centred on the point. */
+void screw (juce::Graphics& g, juce::Point<float> centre)
+{
+    const auto c = centre - juce::Point<float> (6.0f, 6.0f);
+
+    g.setColour (juce::Colour (0x0fffffff));
+    g.fillEllipse (c.x - 3.0f, c.y - 3.0f, 18.0f, 18.0f);
+    g.setColour (juce::Colour (0x99000000));
+    g.fillEllipse (c.x - 0.5f, c.y + 1.5f, 13.0f, 13.0f);
+
+    juce::Path head;
+    head.addEllipse (c.x, c.y, 12.0f, 12.0f);
+    torva::ui::fillRadial (g, head, { c.x + 4.2f, c.y + 3.6f }, 9.6f,
+                           { { 0.0, juce::Colours::white }, { 0.5625, juce::Colour (0xffb9c0c4) },
+                             { 1.0, juce::Colour (0xff5d6468) } });
+
+    g.setColour (juce::Colour (0x73000000));
+    g.drawEllipse (c.x + 0.5f, c.y + 0.5f, 11.0f, 11.0f, 1.0f);
+}
 } // namespace
 
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)

@@ -47,14 +47,14 @@ void paintCardGlass (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rec
     fades out at both ends. */
 void paintCardTitle (juce::Graphics& g, juce::Rectangle<float> card, const juce::String& title);
 
+/** The width of a message card's body, between its margins. */
+inline constexpr float messageBodyWidth = 412.0f;
+
 /** Where the parts of a message card go, for a card over bounds whose
     body is bodyHeight tall: the card 480 wide, centred and in whole
     pixels; the body under the title, 412 wide; a field under the body when
     asked; and the buttons, of the given texts, along the bottom from the
     right: the first one rightmost. */
-/** The width of a message card's body, between its margins. */
-inline constexpr float messageBodyWidth = 412.0f;
-
 struct MessageCardLayout
 {
     juce::Rectangle<float> card;
